@@ -1,0 +1,29 @@
+// Writing and deleting sites and boreholes. A borehole is always written whole
+// (row, then all seven child lists) in one transaction; deletes leave a
+// tombstone row in `deleted` for a later synchronisation. Any failure inside a
+// transaction rolls it back, so the file keeps exactly its previous rows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "db/records.hpp"
+#include "db/result.hpp"
+#include "db/sqlite.hpp"
+
+namespace stralo::db {
+
+// Upserts the site row (its `boreholes` and `updatedAt` are ignored) and
+// removes its tombstone.
+Status save_site(Connection& conn, const Site& site, std::int64_t position);
+
+// Upserts the borehole under `site_id` (moving it there if it was elsewhere),
+// rewrites its child rows and removes its tombstone.
+Status save_borehole(Connection& conn, std::string_view site_id, const Borehole& borehole,
+                     std::int64_t position);
+
+// Deleting an id that is not stored succeeds and writes nothing.
+Status delete_site(Connection& conn, std::string_view id);
+Status delete_borehole(Connection& conn, std::string_view id);
+
+}  // namespace stralo::db
