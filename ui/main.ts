@@ -1,4 +1,9 @@
 import { mount } from 'svelte';
+import '@fontsource/ibm-plex-sans/400.css';
+import '@fontsource/ibm-plex-sans/500.css';
+import '@fontsource/ibm-plex-sans/600.css';
+import '@fontsource/ibm-plex-mono/400.css';
+import './styles/global.css';
 import App from './shell/App.svelte';
 
 mount(App, { target: document.body });
