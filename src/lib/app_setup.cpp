@@ -1,0 +1,46 @@
+#include "lib/app_setup.hpp"
+
+#include <cstdlib>
+
+#include "db/open.hpp"
+#include "db/settings.hpp"
+#include "lib/log.hpp"
+
+namespace stralo {
+
+std::optional<std::filesystem::path> user_data_dir(
+    const std::function<std::optional<std::string>(const std::string& name)>& env) {
+    // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
+        std::filesystem::path base(*xdg);
+        if (base.is_absolute()) return base / APP_IDENTIFIER;
+    }
+    if (auto home = env("HOME"); home && !home->empty())
+        return std::filesystem::path(*home) / ".local" / "share" / APP_IDENTIFIER;
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> user_data_dir() {
+    return user_data_dir([](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    });
+}
+
+Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir,
+                                                const db::LocationInputs& inputs) {
+    db::DbLocation location = db::resolve_db_path(data_dir, inputs);
+    auto conn = db::open_db(location.path);
+    if (!conn) {
+        return Error{"Databázi " + db::path_display(location.path) + " nelze otevřít: " + conn.message()};
+    }
+    log::info("app_lib", [&] { return "Stralo database: " + db::path_display(location.path); });
+    return std::make_unique<DbState>(location.path, location.next_to_exe, std::move(conn).value());
+}
+
+Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir) {
+    return setup_database(data_dir, db::process_location_inputs());
+}
+
+}  // namespace stralo

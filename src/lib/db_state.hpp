@@ -1,0 +1,59 @@
+#pragma once
+// The host's application state: the database chosen at start-up and its one
+// connection. Every use of the connection goes through run_locked, which holds
+// the mutex for the whole storage call and poisons the lock when a fault
+// escapes that call, so later commands refuse to touch a connection left in an
+// unknown state.
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "db/result.hpp"
+#include "db/sqlite.hpp"
+
+namespace stralo {
+
+inline constexpr std::string_view POISONED_LOCK_TEXT = "poisoned lock: another task failed inside";
+
+class DbState {
+public:
+    DbState(std::filesystem::path db_path, bool next_to_exe_flag, db::Connection connection)
+        : path(std::move(db_path)), next_to_exe(next_to_exe_flag), conn_(std::move(connection)) {}
+    DbState(const DbState&) = delete;
+    DbState& operator=(const DbState&) = delete;
+
+    // The path as chosen and opened (verbatim $STRALO_DB, or stralo.db beside
+    // the executable or in the per-user data directory).
+    const std::filesystem::path path;
+    // True only when the file lies beside the executable.
+    const bool next_to_exe;
+
+    // Runs `body(connection)` under the lock. `body` returns a Result<T> or
+    // Status; a poisoned lock answers the poisoned-lock error instead of
+    // running it. An exception escaping `body` poisons the lock and then
+    // propagates to the caller (after the lock has been released).
+    template <class Body>
+    auto run_locked(Body&& body) -> decltype(body(std::declval<db::Connection&>())) {
+        std::lock_guard guard(mutex_);
+        if (poisoned_) return Error{std::string(POISONED_LOCK_TEXT)};
+        try {
+            return body(conn_);
+        } catch (...) {
+            poisoned_ = true;
+            throw;
+        }
+    }
+
+    bool poisoned() {
+        std::lock_guard guard(mutex_);
+        return poisoned_;
+    }
+
+private:
+    std::mutex mutex_;
+    db::Connection conn_;  // guarded by mutex_
+    bool poisoned_ = false;  // guarded by mutex_; never cleared once set
+};
+
+}  // namespace stralo

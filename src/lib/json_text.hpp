@@ -1,0 +1,30 @@
+#pragma once
+// Low-level pieces of the JSON text the host writes: strings with their
+// escapes and numbers in their shortest round-trip form. Everything appends
+// to a caller-owned buffer so a whole answer is built in one pass.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stralo::json_text {
+
+// Appends `text` as a JSON string: quote, backslash and control characters
+// escaped, every other byte (the slash, DEL, UTF-8 letters) copied unchanged.
+void append_string(std::string& out, std::string_view text);
+
+// Appends a finite number in the host's fixed form: shortest round-trip
+// significand, ".0" on whole values, positional notation for decimal
+// exponents -5..15 and "1e+16" / "1.5e-7" style beyond. Non-finite values
+// are written as null, since JSON has no form for them.
+void append_number(std::string& out, double value);
+
+// The number form alone, e.g. for messages.
+std::string format_number(double value);
+
+void append_optional_number(std::string& out, const std::optional<double>& value);
+void append_optional_string(std::string& out, const std::optional<std::string>& value);
+
+// Appends a signed 64-bit integer in plain decimal.
+void append_integer(std::string& out, long long value);
+
+}  // namespace stralo::json_text
