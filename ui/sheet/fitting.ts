@@ -1,0 +1,210 @@
+// Text fitting for the log sheet: line breaking by measured width, stacking of
+// free texts in a column, short texts centred in a depth interval, and column
+// headings. Nothing is cached: everything is re-run on every change.
+
+import type { ColumnBox } from './geometry';
+import type { Measure } from './measure';
+
+/** Inner inset of a text block on every side (mm). */
+const BLOCK_INSET = 0.8;
+/** Gap between a pushed-down block and the end of the one above it (mm). */
+const BLOCK_GAP = 0.6;
+/** A text starting further below its interval top than this gets a leader (mm). */
+const LEADER_THRESHOLD = 2.2;
+/** Horizontal run of a leader line (mm). */
+const LEADER_RUN = 1.6;
+/** A block reaching closer than this to its interval bottom overflows (mm). */
+const OVERFLOW_MARGIN = 0.2;
+/** Rounding slack for counting lines that fit (mm). */
+const FIT_EPS = 1e-9;
+/** Share of the font size from a line's top to its baseline. */
+export const BASELINE = 0.82;
+/** Most lines a column heading shows. */
+const MAX_HEADING_LINES = 4;
+const ELLIPSIS = '…';
+
+/** A line from the top of a block's interval to the start of its text (mm). */
+export interface Leader {
+  x1: number;
+  y1: number;
+  x2: number;
+  y2: number;
+}
+
+/** One free text laid out in a column. */
+export interface TextBlock {
+  /** The key of the input block (its layer's or remark's id). */
+  key: string;
+  lines: string[];
+  /** Top of the first line (mm). */
+  y: number;
+  leader: Leader | null;
+  /** Some lines were dropped. */
+  clipped: boolean;
+  /** The drawn lines reach below the block's own interval bottom − 0.2 mm. */
+  overflows: boolean;
+}
+
+/** One text to stack: its interval on the page (mm) and its text. */
+export interface TextBlockInput {
+  key: string;
+  top: number;
+  bottom: number;
+  text: string;
+}
+
+/** A line of an interval text: x is the column centre, y the baseline. */
+export interface FittedLine {
+  text: string;
+  x: number;
+  y: number;
+}
+
+const WHITE_SPACE = /\s+/;
+
+function isHighSurrogate(c: number): boolean {
+  return c >= 0xd800 && c <= 0xdbff;
+}
+
+/**
+ * Breaks an over-wide word: the longest head that still fits with a hyphen,
+ * at least one character. Characters are code points, so a character outside
+ * the basic plane is never cut in half.
+ */
+function breakWord(word: string, maxWidth: number, size: number, measure: Measure): [head: string, rest: string] {
+  const chars = Array.from(word);
+  let k = chars.length - 1;
+  for (; k > 1; k--) {
+    if (measure(chars.slice(0, k).join('') + '-', size) <= maxWidth) break;
+  }
+  const head = chars.slice(0, k).join('');
+  return [head, word.slice(head.length)];
+}
+
+/** More than one character (a surrogate pair counts as one). */
+function longerThanOneChar(word: string): boolean {
+  return word.length > 2 || (word.length === 2 && !isHighSurrogate(word.charCodeAt(0)));
+}
+
+/**
+ * Greedy line breaking by measured width. Paragraphs (line feeds) start new
+ * lines; words are joined by one blank whatever white space separated them; a
+ * word wider than the line is broken with hyphens on lines of its own, and a
+ * single character wider than the line stays whole.
+ */
+export function wrapText(text: string, maxWidth: number, size: number, measure: Measure): string[] {
+  const out: string[] = [];
+  for (const paragraph of text.split('\n')) {
+    let line = '';
+    for (let word of paragraph.split(WHITE_SPACE)) {
+      if (word === '') continue;
+      while (longerThanOneChar(word) && measure(word, size) > maxWidth) {
+        const [head, rest] = breakWord(word, maxWidth, size, measure);
+        if (line !== '') out.push(line);
+        out.push(head + '-');
+        line = '';
+        word = rest;
+      }
+      const candidate = line === '' ? word : line + ' ' + word;
+      if (measure(candidate, size) <= maxWidth) {
+        line = candidate;
+      } else {
+        if (line !== '') out.push(line);
+        line = word;
+      }
+    }
+    out.push(line);
+  }
+  return out;
+}
+
+/**
+ * The last kept line of a cut text, shortened to make room for "…": a last
+ * word of up to three characters goes with the blanks before it, otherwise
+ * the last three characters go.
+ */
+export function ellipsize(line: string): string {
+  const cut = line.lastIndexOf(' ');
+  const lastWord = line.slice(cut + 1);
+  if (Array.from(lastWord).length <= 3) {
+    return line.slice(0, Math.max(0, cut)).replace(/ +$/, '') + ELLIPSIS;
+  }
+  return Array.from(line).slice(0, -3).join('') + ELLIPSIS;
+}
+
+/**
+ * Stacks free texts in a column. With leaders on, a text may run down to the
+ * lower limit and pushes the following texts below its end, each tied to its
+ * interval top by a leader line; with leaders off each text is cut at its own
+ * interval's bottom. Cut texts end in "…".
+ */
+export function layoutTextBlocks(
+  blocks: readonly TextBlockInput[],
+  x: number,
+  width: number,
+  size: number,
+  pitch: number,
+  lowerLimit: number,
+  leaders: boolean,
+  measure: Measure,
+): TextBlock[] {
+  const result: TextBlock[] = [];
+  let previousEnd = -Infinity;
+  for (let i = 0; i < blocks.length; i++) {
+    const block = blocks[i];
+    let lines = wrapText(block.text, width - 2 * BLOCK_INSET, size, measure);
+    const start = block.top + BLOCK_INSET;
+    const y = leaders && i > 0 ? Math.max(start, previousEnd + BLOCK_GAP) : start;
+    const limit = leaders ? lowerLimit : Math.min(lowerLimit, block.bottom);
+
+    const room = limit - y;
+    const fit = room < size - FIT_EPS ? 0 : Math.floor((room - size) / pitch + FIT_EPS) + 1;
+    const clipped = lines.length > fit;
+    if (clipped) {
+      lines = lines.slice(0, fit);
+      if (lines.length > 0) lines[lines.length - 1] = ellipsize(lines[lines.length - 1]);
+    }
+
+    const end = y + lines.length * pitch;
+    previousEnd = end;
+    const leader =
+      leaders && y - block.top > LEADER_THRESHOLD && lines.length > 0
+        ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 }
+        : null;
+    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN });
+  }
+  return result;
+}
+
+/**
+ * A short text centred in a depth interval of a column: as many lines as the
+ * interval holds (no ellipsis), centred vertically but never closer than
+ * 0.3 mm to the interval top.
+ */
+export function fitIntervalText(
+  text: string,
+  column: Pick<ColumnBox, 'x' | 'w'>,
+  y1: number,
+  y2: number,
+  size: number,
+  measure: Measure,
+): FittedLine[] {
+  const pitch = size * 1.2;
+  const all = wrapText(text, column.w - 1.2, size, measure);
+  const room = Math.floor((y2 - y1 - 0.4) / pitch + FIT_EPS);
+  const lines = all.slice(0, room > 0 ? room : 0);
+  const h = lines.length * pitch;
+  const top = y1 + Math.max(0.3, (y2 - y1 - h) / 2);
+  const x = column.x + column.w / 2;
+  return lines.map((line, i) => ({ text: line, x, y: top + i * pitch + BASELINE * size }));
+}
+
+/** The lines of a column title in the heading band: at most four, no ellipsis. */
+export function headingLines(
+  title: string,
+  column: Pick<ColumnBox, 'w'>,
+  fontSize: number,
+  measure: Measure,
+): string[] {
+  return wrapText(title, column.w - 1, fontSize * 0.92, measure).slice(0, MAX_HEADING_LINES);
+}

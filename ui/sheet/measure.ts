@@ -1,0 +1,79 @@
+// Text measurement for sheet layout: widths in mm of a text at a font size in
+// mm, taken from a 2D canvas. Text is measured at ten times its size in pixels
+// and scaled back, which keeps the canvas's pixel rounding out of the result.
+
+import { approxTextWidth } from './geometry';
+import type { FontFamily } from './options';
+
+/** Width in mm of `text` set at `size` mm. */
+export type Measure = (text: string, size: number) => number;
+
+/** The part of a 2D canvas context the measurer uses. */
+export interface MeasureContext {
+  font: string;
+  measureText(text: string): { width: number };
+}
+
+/** The font families measured for each font choice, most wanted first. */
+export const measureFamilies: Readonly<Record<FontFamily, readonly string[]>> = Object.freeze({
+  sans: ['Arial', 'Helvetica', 'sans-serif'],
+  serif: ['Times New Roman', 'serif'],
+  condensed: ['Arial Narrow', 'Arial', 'sans-serif'],
+});
+
+/** The CSS family list of a font choice; names with blanks are quoted. An unknown choice measures as sans. */
+export function measureFontFamily(fontFamily: string): string {
+  const families = (measureFamilies as Record<string, readonly string[] | undefined>)[fontFamily] ?? measureFamilies.sans;
+  return families.map((f) => (/\s/.test(f) ? `"${f}"` : f)).join(', ');
+}
+
+/**
+ * A 2D context for measuring, or null where none can be had (no document, or
+ * a canvas without a 2D context, as in a test DOM).
+ */
+export function createMeasureContext(): MeasureContext | null {
+  try {
+    if (typeof document === 'undefined') return null;
+    const canvas = document.createElement('canvas');
+    // jsdom reports getContext as not implemented; a missing canvas package means no context.
+    return (canvas.getContext?.('2d') as MeasureContext | null | undefined) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * A measurer for one font choice on the given context; without a context it
+ * falls back to the character-count estimate. Build a new one when the font
+ * choice changes.
+ */
+export function createMeasure(fontFamily: string, context: MeasureContext | null): Measure {
+  if (!context) return approxTextWidth;
+  const families = measureFontFamily(fontFamily);
+  const ctx = context;
+  return (text, size) => {
+    const font = `${size * 10}px ${families}`;
+    // Re-setting an unchanged font would only make the browser parse it
+    // again. The context reads its font back normalised, so the last value
+    // set is remembered per context (measurers may share one).
+    if (fontSet.get(ctx) !== font) {
+      ctx.font = font;
+      fontSet.set(ctx, font);
+    }
+    return ctx.measureText(text).width / 10;
+  };
+}
+
+const fontSet = new WeakMap<MeasureContext, string>();
+
+let shared: Measure | null = null;
+
+/**
+ * The measurer of the default font choice ("sans") on a context created on
+ * first use. Sheets with another font choice build their own with
+ * `createMeasure`.
+ */
+export const measure: Measure = (text, size) => {
+  shared ??= createMeasure('sans', createMeasureContext());
+  return shared(text, size);
+};
