@@ -219,11 +219,14 @@ export function demoLayer(
 }
 
 // The child factories add plain floating-point offsets on purpose: only
-// layers are rounded, so 2.1 + 1.2 stays 3.3000000000000003.
+// layers are rounded.
 
 export function newSample(last?: Sample | null): Sample {
   const p = last?.to ?? 0;
-  return { id: newId(), from: p + 1, to: p + 1.2, type: last ? last.type : 'disturbed', label: '' };
+  // The end is the start plus 0.2, summed in that order and not rounded:
+  // after 2.1 the new sample runs from 3.1 to 3.3000000000000003.
+  const from = p + 1;
+  return { id: newId(), from, to: from + 0.2, type: last ? last.type : 'disturbed', label: '' };
 }
 
 export function newWaterLevel(borehole: Borehole): WaterLevel {
