@@ -1,0 +1,195 @@
+#include "db/open.hpp"
+
+#include <string>
+
+namespace stralo::db {
+
+const std::string_view SCHEMA = R"SQL(
+CREATE TABLE IF NOT EXISTS meta (
+  key   TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS sites (
+  id            TEXT PRIMARY KEY,
+  position      INTEGER NOT NULL DEFAULT 0,
+  code          TEXT NOT NULL DEFAULT '',
+  name          TEXT NOT NULL DEFAULT '',
+  client        TEXT NOT NULL DEFAULT '',
+  locality      TEXT NOT NULL DEFAULT '',
+  coord_system  TEXT NOT NULL DEFAULT '',
+  height_system TEXT NOT NULL DEFAULT '',
+  notes         TEXT NOT NULL DEFAULT '',
+  origin        TEXT NOT NULL DEFAULT 'local', -- 'local' | 'central'
+  remote_id     TEXT,                          -- id in the central database
+  remote_rev    TEXT,                          -- central revision when pulled
+  pulled_at     TEXT,
+  created_at    TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
+  updated_at    TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now'))
+);
+
+CREATE TABLE IF NOT EXISTS boreholes (
+  id          TEXT PRIMARY KEY,
+  site_id     TEXT NOT NULL REFERENCES sites(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL DEFAULT 0,
+  name        TEXT NOT NULL DEFAULT '',
+  purpose     TEXT NOT NULL DEFAULT '',
+  x           REAL,
+  y           REAL,
+  elevation   REAL,
+  date_start  TEXT NOT NULL DEFAULT '',
+  date_end    TEXT NOT NULL DEFAULT '',
+  method      TEXT NOT NULL DEFAULT '',
+  diameter    TEXT NOT NULL DEFAULT '',
+  inclination TEXT NOT NULL DEFAULT '',
+  contractor  TEXT NOT NULL DEFAULT '',
+  driller     TEXT NOT NULL DEFAULT '',
+  logged_by   TEXT NOT NULL DEFAULT '',
+  checked_by  TEXT NOT NULL DEFAULT '',
+  notes       TEXT NOT NULL DEFAULT '',
+  created_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
+  updated_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now'))
+);
+CREATE INDEX IF NOT EXISTS boreholes_site ON boreholes(site_id);
+
+CREATE TABLE IF NOT EXISTS layers (
+  id             TEXT PRIMARY KEY,
+  borehole_id    TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position       INTEGER NOT NULL,
+  depth_to       REAL,
+  lithology      TEXT NOT NULL DEFAULT '',
+  description    TEXT NOT NULL DEFAULT '',
+  classification TEXT NOT NULL DEFAULT '',
+  consistency    TEXT NOT NULL DEFAULT '',
+  weathering     TEXT NOT NULL DEFAULT '',
+  stratigraphy   TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS layers_bh ON layers(borehole_id);
+
+CREATE TABLE IF NOT EXISTS samples (
+  id          TEXT PRIMARY KEY,
+  borehole_id TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL,
+  depth_from  REAL,
+  depth_to    REAL,
+  type        TEXT NOT NULL DEFAULT 'disturbed',
+  label       TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS samples_bh ON samples(borehole_id);
+
+CREATE TABLE IF NOT EXISTS water_levels (
+  id          TEXT PRIMARY KEY,
+  borehole_id TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL,
+  depth       REAL,
+  kind        TEXT NOT NULL DEFAULT 'struck',
+  date        TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS water_bh ON water_levels(borehole_id);
+
+CREATE TABLE IF NOT EXISTS tests (
+  id          TEXT PRIMARY KEY,
+  borehole_id TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL,
+  depth       REAL,
+  kind        TEXT NOT NULL DEFAULT 'SPT',
+  value       REAL
+);
+CREATE INDEX IF NOT EXISTS tests_bh ON tests(borehole_id);
+
+CREATE TABLE IF NOT EXISTS core_runs (
+  id          TEXT PRIMARY KEY,
+  borehole_id TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL,
+  depth_from  REAL,
+  depth_to    REAL,
+  recovery    REAL,
+  rqd         REAL
+);
+CREATE INDEX IF NOT EXISTS core_bh ON core_runs(borehole_id);
+
+CREATE TABLE IF NOT EXISTS well_elements (
+  id          TEXT PRIMARY KEY,
+  borehole_id TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL,
+  depth_from  REAL,
+  depth_to    REAL,
+  kind        TEXT NOT NULL DEFAULT 'casing'
+);
+CREATE INDEX IF NOT EXISTS well_bh ON well_elements(borehole_id);
+
+CREATE TABLE IF NOT EXISTS remarks (
+  id          TEXT PRIMARY KEY,
+  borehole_id TEXT NOT NULL REFERENCES boreholes(id) ON DELETE CASCADE,
+  position    INTEGER NOT NULL,
+  depth       REAL,
+  text        TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS remarks_bh ON remarks(borehole_id);
+
+-- Deleted locations/boreholes, kept so a later push to the central database can delete them there too.
+CREATE TABLE IF NOT EXISTS deleted (
+  entity     TEXT NOT NULL, -- 'site' | 'borehole'
+  id         TEXT NOT NULL,
+  remote_id  TEXT,
+  deleted_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
+  PRIMARY KEY (entity, id)
+);
+)SQL";
+
+namespace {
+
+constexpr std::string_view kPragmas =
+    "PRAGMA foreign_keys = ON;\n"
+    "PRAGMA journal_mode = WAL;\n"
+    "PRAGMA synchronous = NORMAL;\n";
+
+}  // namespace
+
+Result<std::int64_t> read_user_version(Connection& conn) {
+    auto stmt = Statement::prepare(conn, "PRAGMA user_version");
+    if (!stmt) return stmt.error();
+    auto row = stmt.value().step();
+    if (!row) return row.error();
+    if (!row.value()) return Error{"PRAGMA user_version returned no row"};
+    return column_int64(stmt.value(), 0);
+}
+
+Status migrate(Connection& conn) {
+    auto version = read_user_version(conn);
+    if (!version) return version.error();
+    if (version.value() > 0) return {};
+    if (auto s = conn.exec_batch(SCHEMA); !s) return s;
+    return conn.exec_batch("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
+}
+
+Result<Connection> open_db(const std::filesystem::path& path) {
+    const std::string& text = path.native();
+    // SQLite takes a NUL-terminated UTF-8 name; anything else would open a
+    // different file than the one chosen.
+    if (text.find('\0') != std::string::npos) {
+        return Error{"path contains a NUL character"};
+    }
+    if (auto bad = utf8_error_offset(text)) {
+        return Error{"path is not valid UTF-8 (invalid byte sequence at byte " +
+                     std::to_string(*bad) + ")"};
+    }
+
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int rc = sqlite3_open_v2(text.c_str(), &raw, flags, nullptr);
+    Connection conn(raw);  // owns the handle even when the open failed
+    if (rc != SQLITE_OK) {
+        std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        return Error{msg + ": " + text};
+    }
+    sqlite3_extended_result_codes(conn.get(), 1);
+    sqlite3_busy_timeout(conn.get(), 5000);
+
+    if (auto s = conn.exec_batch(kPragmas); !s) return s.error();
+    if (auto s = migrate(conn); !s) return s.error();
+    return conn;
+}
+
+}  // namespace stralo::db

@@ -1,0 +1,246 @@
+#include "db/save.hpp"
+
+#include <string>
+
+#include "db/open.hpp"
+#include "db/rows.hpp"
+
+namespace stralo::db {
+
+using rows::bind_all;
+
+namespace {
+
+// Runs one statement with its parameters bound in order.
+template <class... Values>
+Status execute(Connection& conn, std::string_view sql, const Values&... values) {
+    auto stmt = Statement::prepare(conn, sql);
+    if (!stmt) return stmt.error();
+    if (auto st = bind_all(stmt.value(), values...); !st) return st;
+    return stmt.value().run();
+}
+
+// A "BEGIN DEFERRED" transaction that is rolled back when it goes out of scope
+// uncommitted, so every early error return undoes the partial write. The
+// rollback's own error is ignored: the first error is what the caller reports.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn) : conn_(conn) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction() {
+        if (begun_ && conn_.in_transaction()) (void)conn_.exec_batch("ROLLBACK");
+    }
+
+    Status begin() {
+        auto st = conn_.exec_batch("BEGIN DEFERRED");
+        begun_ = st.ok();
+        return st;
+    }
+    // On failure the transaction is still open and the destructor rolls it back.
+    Status commit() { return conn_.exec_batch("COMMIT"); }
+
+private:
+    Connection& conn_;
+    bool begun_ = false;
+};
+
+std::string now_sql(std::string_view before, std::string_view after) {
+    std::string sql(before);
+    sql += NOW;
+    sql += after;
+    return sql;
+}
+
+// Prepares one child table's insert once and runs it for every record of the
+// list, with the record's index as position.
+template <class Record, class Bind>
+Status insert_children(Connection& conn, std::string_view sql, const std::vector<Record>& list,
+                       std::string_view borehole_id, Bind bind) {
+    auto stmt = Statement::prepare(conn, sql);
+    if (!stmt) return stmt.error();
+    Statement& s = stmt.value();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        s.reset();
+        if (auto st = bind(s, list[i], borehole_id, static_cast<std::int64_t>(i)); !st) return st;
+        if (auto st = s.run(); !st) return st;
+    }
+    return {};
+}
+
+Status write_borehole(Connection& conn, std::string_view site_id, const Borehole& b,
+                      std::int64_t position) {
+    static const std::string upsert = now_sql(
+        "INSERT INTO boreholes (id, site_id, position, name, purpose, x, y, elevation, date_start,\n"
+        "  date_end, method, diameter, inclination, contractor, driller, logged_by, checked_by,\n"
+        "  notes, updated_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ",
+        ")\n"
+        "ON CONFLICT(id) DO UPDATE SET site_id = excluded.site_id, position = excluded.position,\n"
+        "  name = excluded.name, purpose = excluded.purpose, x = excluded.x, y = excluded.y,\n"
+        "  elevation = excluded.elevation, date_start = excluded.date_start,\n"
+        "  date_end = excluded.date_end, method = excluded.method, diameter = excluded.diameter,\n"
+        "  inclination = excluded.inclination, contractor = excluded.contractor,\n"
+        "  driller = excluded.driller, logged_by = excluded.logged_by,\n"
+        "  checked_by = excluded.checked_by, notes = excluded.notes, updated_at = ");
+    if (auto st = execute(conn, upsert, b.id, site_id, position, b.name, b.purpose, b.x, b.y,
+                          b.elevation, b.dateStart, b.dateEnd, b.method, b.diameter,
+                          b.inclination, b.contractor, b.driller, b.loggedBy, b.checkedBy,
+                          b.notes);
+        !st) {
+        return st;
+    }
+
+    // Every old child row goes before the first insert, so records may move
+    // between lists' positions (or swap ids) within one save.
+    for (const char* table : {"layers", "samples", "water_levels", "tests", "core_runs",
+                              "well_elements", "remarks"}) {
+        if (auto st = execute(conn, std::string("DELETE FROM ") + table + " WHERE borehole_id = ?1",
+                              b.id);
+            !st) {
+            return st;
+        }
+    }
+
+    using I = std::int64_t;
+    using SV = std::string_view;
+    Status st;
+    (void)((st = insert_children(
+                conn,
+                "INSERT INTO layers (id, borehole_id, position, depth_to, lithology, description,\n"
+                "  classification, consistency, weathering, stratigraphy)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                b.layers, b.id, [](Statement& s, const Layer& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.to, r.lithology, r.description,
+                                    r.classification, r.consistency, r.weathering, r.stratigraphy);
+                })).ok() &&
+           (st = insert_children(
+                conn,
+                "INSERT INTO samples (id, borehole_id, position, depth_from, depth_to, type, label)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                b.samples, b.id, [](Statement& s, const Sample& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.from, r.to, r.type, r.label);
+                })).ok() &&
+           (st = insert_children(
+                conn,
+                "INSERT INTO water_levels (id, borehole_id, position, depth, kind, date)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                b.water, b.id, [](Statement& s, const WaterLevel& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.depth, r.kind, r.date);
+                })).ok() &&
+           (st = insert_children(
+                conn,
+                "INSERT INTO tests (id, borehole_id, position, depth, kind, value)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                b.tests, b.id, [](Statement& s, const InSituTest& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.depth, r.kind, r.value);
+                })).ok() &&
+           (st = insert_children(
+                conn,
+                "INSERT INTO core_runs (id, borehole_id, position, depth_from, depth_to, recovery, rqd)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                b.coreRuns, b.id, [](Statement& s, const CoreRun& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.from, r.to, r.recovery, r.rqd);
+                })).ok() &&
+           (st = insert_children(
+                conn,
+                "INSERT INTO well_elements (id, borehole_id, position, depth_from, depth_to, kind)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                b.well, b.id, [](Statement& s, const WellElement& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.from, r.to, r.kind);
+                })).ok() &&
+           (st = insert_children(
+                conn,
+                "INSERT INTO remarks (id, borehole_id, position, depth, text)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5)",
+                b.remarks, b.id, [](Statement& s, const Remark& r, SV bh, I i) {
+                    return bind_all(s, r.id, bh, i, r.depth, r.text);
+                })).ok());
+    if (!st) return st;
+
+    return execute(conn, "DELETE FROM deleted WHERE entity = 'borehole' AND id = ?1", b.id);
+}
+
+}  // namespace
+
+Status save_site(Connection& conn, const Site& site, std::int64_t position) {
+    static const std::string upsert = now_sql(
+        "INSERT INTO sites (id, position, code, name, client, locality, coord_system,\n"
+        "  height_system, notes, origin, remote_id, remote_rev, pulled_at, updated_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ",
+        ")\n"
+        "ON CONFLICT(id) DO UPDATE SET position = excluded.position, code = excluded.code,\n"
+        "  name = excluded.name, client = excluded.client, locality = excluded.locality,\n"
+        "  coord_system = excluded.coord_system, height_system = excluded.height_system,\n"
+        "  notes = excluded.notes, origin = excluded.origin, remote_id = excluded.remote_id,\n"
+        "  remote_rev = excluded.remote_rev, pulled_at = excluded.pulled_at, updated_at = ");
+    const std::string_view origin = site.origin.empty() ? std::string_view("local") : site.origin;
+    if (auto st = execute(conn, upsert, site.id, position, site.code, site.name, site.client,
+                          site.locality, site.coordSystem, site.heightSystem, site.notes, origin,
+                          site.remoteId, site.remoteRev, site.pulledAt);
+        !st) {
+        return st;
+    }
+    return execute(conn, "DELETE FROM deleted WHERE entity = 'site' AND id = ?1", site.id);
+}
+
+Status save_borehole(Connection& conn, std::string_view site_id, const Borehole& borehole,
+                     std::int64_t position) {
+    Transaction tx(conn);
+    if (auto st = tx.begin(); !st) return st;
+    if (auto st = write_borehole(conn, site_id, borehole, position); !st) return st;
+    return tx.commit();
+}
+
+Status delete_borehole(Connection& conn, std::string_view id) {
+    Transaction tx(conn);
+    if (auto st = tx.begin(); !st) return st;
+    {
+        auto stmt = Statement::prepare(conn, "SELECT 1 FROM boreholes WHERE id = ?1");
+        if (!stmt) return stmt.error();
+        if (auto st = stmt.value().bind_text(1, id); !st) return st;
+        auto row = stmt.value().step();
+        if (!row) return row.error();
+        if (!row.value()) return tx.commit();  // nothing stored: no tombstone
+    }
+    if (auto st = execute(conn, "INSERT OR REPLACE INTO deleted (entity, id) VALUES ('borehole', ?1)", id);
+        !st) {
+        return st;
+    }
+    if (auto st = execute(conn, "DELETE FROM boreholes WHERE id = ?1", id); !st) return st;
+    return tx.commit();
+}
+
+Status delete_site(Connection& conn, std::string_view id) {
+    Transaction tx(conn);
+    if (auto st = tx.begin(); !st) return st;
+    std::optional<std::string> remote_id;
+    {
+        auto stmt = Statement::prepare(conn, "SELECT remote_id FROM sites WHERE id = ?1");
+        if (!stmt) return stmt.error();
+        if (auto st = stmt.value().bind_text(1, id); !st) return st;
+        auto row = stmt.value().step();
+        if (!row) return row.error();
+        if (!row.value()) return tx.commit();  // nothing stored: no tombstone
+        auto rid = column_optional_text(stmt.value(), 0);
+        if (!rid) return rid.error();
+        remote_id = std::move(rid).value();
+    }
+    if (auto st = execute(conn,
+                          "INSERT OR REPLACE INTO deleted (entity, id)\n"
+                          "SELECT 'borehole', id FROM boreholes WHERE site_id = ?1",
+                          id);
+        !st) {
+        return st;
+    }
+    if (auto st = execute(conn,
+                          "INSERT OR REPLACE INTO deleted (entity, id, remote_id) VALUES ('site', ?1, ?2)",
+                          id, remote_id);
+        !st) {
+        return st;
+    }
+    if (auto st = execute(conn, "DELETE FROM sites WHERE id = ?1", id); !st) return st;
+    return tx.commit();
+}
+
+}  // namespace stralo::db
