@@ -1,0 +1,224 @@
+#include "lib/commands.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+
+#include "db/load.hpp"
+#include "db/save.hpp"
+#include "db/settings.hpp"
+#include "lib/json_read.hpp"
+#include "lib/json_text.hpp"
+#include "lib/json_write.hpp"
+
+namespace stralo {
+
+using nlohmann::json;
+
+namespace {
+
+enum class Command {
+    info,
+    load_all,
+    save_site,
+    save_borehole,
+    delete_site,
+    delete_borehole,
+    get_setting,
+    set_setting,
+};
+
+std::optional<Command> find_command(std::string_view name) {
+    if (name == "db_info") return Command::info;
+    if (name == "db_load_all") return Command::load_all;
+    if (name == "db_save_site") return Command::save_site;
+    if (name == "db_save_borehole") return Command::save_borehole;
+    if (name == "db_delete_site") return Command::delete_site;
+    if (name == "db_delete_borehole") return Command::delete_borehole;
+    if (name == "db_get_setting") return Command::get_setting;
+    if (name == "db_set_setting") return Command::set_setting;
+    return std::nullopt;
+}
+
+// Reads the named arguments of one request; the first failing argument
+// decides the error text.
+class Args {
+public:
+    Args(std::string_view command, const json& args) : command_(command), args_(args) {}
+
+    Result<std::string> text(std::string_view key) const {
+        const json* value = find(key);
+        if (value == nullptr) return missing(key);
+        if (!value->is_string()) return invalid(key, type_message(*value, EXPECTED_STRING));
+        return value->get_ref<const std::string&>();
+    }
+
+    // A JSON integer within the signed 64-bit range; 3.0 and "3" are not.
+    Result<std::int64_t> position(std::string_view key) const {
+        const json* value = find(key);
+        if (value == nullptr) return missing(key);
+        if (value->is_number_integer() && !value->is_number_unsigned())
+            return static_cast<std::int64_t>(value->get<json::number_integer_t>());
+        if (value->is_number_unsigned()) {
+            auto n = value->get<json::number_unsigned_t>();
+            if (n <= static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
+                return static_cast<std::int64_t>(n);
+            std::string message = "invalid value: integer `" + std::to_string(n) + "`, expected ";
+            message.append(EXPECTED_I64);
+            return invalid(key, message);
+        }
+        return invalid(key, type_message(*value, EXPECTED_I64));
+    }
+
+    Result<Site> site(std::string_view key) const {
+        const json* value = find(key);
+        if (value == nullptr) return missing(key);
+        Result<Site> site = site_from_invoke_arg(*value);
+        if (!site) return invalid(key, site.message());
+        return site;
+    }
+
+    Result<Borehole> borehole(std::string_view key) const {
+        const json* value = find(key);
+        if (value == nullptr) return missing(key);
+        Result<Borehole> borehole = borehole_from_invoke_arg(*value);
+        if (!borehole) return invalid(key, borehole.message());
+        return borehole;
+    }
+
+private:
+    const json* find(std::string_view key) const {
+        if (!args_.is_object()) return nullptr;
+        auto it = args_.find(key);
+        return it == args_.end() ? nullptr : &*it;
+    }
+
+    std::string prefix(std::string_view key) const {
+        std::string out = "invalid args `";
+        out.append(key);
+        out += "` for command `";
+        out.append(command_);
+        out += "`: ";
+        return out;
+    }
+
+    Error missing(std::string_view key) const {
+        std::string out = prefix(key) + "command ";
+        out.append(command_);
+        out += " missing required key ";
+        out.append(key);
+        return Error{out};
+    }
+
+    Error invalid(std::string_view key, const std::string& message) const {
+        return Error{prefix(key) + message};
+    }
+
+    std::string_view command_;
+    const json& args_;
+};
+
+CommandAnswer fail(const Error& error) { return CommandAnswer::error(error.message); }
+
+// Answers null when the storage call succeeded, its error text otherwise.
+CommandAnswer null_or_error(const Status& status) {
+    return status ? CommandAnswer::json("null") : fail(status.error());
+}
+
+CommandAnswer run_command(Command command, DbState& db, std::string_view name, const json& raw) {
+    Args args(name, raw);
+    switch (command) {
+        case Command::info: {
+            Result<db::DbInfo> info =
+                db.run_locked([&](db::Connection& c) { return db::read_info(c, db.path, db.next_to_exe); });
+            if (!info) return fail(info.error());
+            return CommandAnswer::json(write_db_info(info.value()));
+        }
+        case Command::load_all: {
+            Result<std::vector<Site>> sites = db.run_locked([](db::Connection& c) { return db::load_all(c); });
+            if (!sites) return fail(sites.error());
+            // Encoded after the lock has been released.
+            Result<std::string> text = encode_site_list(sites.value());
+            if (!text) return fail(text.error());
+            return CommandAnswer::json(std::move(text).value());
+        }
+        case Command::save_site: {
+            Result<Site> site = args.site("site");
+            if (!site) return fail(site.error());
+            Result<std::int64_t> position = args.position("position");
+            if (!position) return fail(position.error());
+            return null_or_error(db.run_locked(
+                [&](db::Connection& c) { return db::save_site(c, site.value(), position.value()); }));
+        }
+        case Command::save_borehole: {
+            Result<std::string> site_id = args.text("siteId");
+            if (!site_id) return fail(site_id.error());
+            Result<Borehole> borehole = args.borehole("borehole");
+            if (!borehole) return fail(borehole.error());
+            Result<std::int64_t> position = args.position("position");
+            if (!position) return fail(position.error());
+            return null_or_error(db.run_locked([&](db::Connection& c) {
+                return db::save_borehole(c, site_id.value(), borehole.value(), position.value());
+            }));
+        }
+        case Command::delete_site: {
+            Result<std::string> id = args.text("id");
+            if (!id) return fail(id.error());
+            return null_or_error(db.run_locked([&](db::Connection& c) { return db::delete_site(c, id.value()); }));
+        }
+        case Command::delete_borehole: {
+            Result<std::string> id = args.text("id");
+            if (!id) return fail(id.error());
+            return null_or_error(
+                db.run_locked([&](db::Connection& c) { return db::delete_borehole(c, id.value()); }));
+        }
+        case Command::get_setting: {
+            Result<std::string> key = args.text("key");
+            if (!key) return fail(key.error());
+            Result<std::optional<std::string>> value =
+                db.run_locked([&](db::Connection& c) { return db::get_setting(c, key.value()); });
+            if (!value) return fail(value.error());
+            std::string out;
+            json_text::append_optional_string(out, value.value());
+            return CommandAnswer::json(std::move(out));
+        }
+        case Command::set_setting: {
+            Result<std::string> key = args.text("key");
+            if (!key) return fail(key.error());
+            Result<std::string> value = args.text("value");
+            if (!value) return fail(value.error());
+            return null_or_error(
+                db.run_locked([&](db::Connection& c) { return db::set_setting(c, key.value(), value.value()); }));
+        }
+    }
+    return CommandAnswer::error("unknown command");
+}
+
+}  // namespace
+
+bool is_storage_command(std::string_view name) { return find_command(name).has_value(); }
+
+std::optional<CommandAnswer> dispatch_command(DbState& db, std::string_view name, const json& args) {
+    std::optional<Command> command = find_command(name);
+    if (!command) return std::nullopt;
+    // Nothing may escape towards the window's event loop. A fault inside a
+    // storage call has already poisoned the lock on its way out.
+    try {
+        return run_command(*command, db, name, args);
+    } catch (const std::exception& e) {
+        return CommandAnswer::error("command " + std::string(name) + " failed: " + e.what());
+    } catch (...) {
+        return CommandAnswer::error("command " + std::string(name) + " failed: unexpected fault");
+    }
+}
+
+std::string command_not_found_text(std::string_view name) {
+    return "command " + std::string(name) + " not found";
+}
+
+std::string missing_state_text(std::string_view name) {
+    return "state not available for argument `db` of command `" + std::string(name) +
+           "`: the database has not been opened";
+}
+
+}  // namespace stralo
