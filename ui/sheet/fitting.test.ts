@@ -1,0 +1,267 @@
+import { describe, expect, it } from 'vitest';
+import type { Measure } from './measure';
+import type { TextBlock, TextBlockInput } from './fitting';
+import { ellipsize, fitIntervalText, headingLines, layoutTextBlocks, wrapText } from './fitting';
+
+// Deterministic measurers: one millimetre per character whatever the size, or
+// one font size per character.
+const mono: Measure = (text) => Array.from(text).length;
+const bySize: Measure = (text, size) => Array.from(text).length * size;
+
+function close(a: number, b: number): boolean {
+  return Math.abs(a - b) < 0.005;
+}
+
+describe('wrapText', () => {
+  it.each<[string, string, number, string[]]>([
+    ['empty text gives one empty line', '', 10, ['']],
+    ['only blanks give one empty line', '  \t ', 10, ['']],
+    ['a blank line between paragraphs stays', 'ab\n\ncd', 10, ['ab', '', 'cd']],
+    ['carriage returns count as white space', 'ab\r\ncd', 10, ['ab', 'cd']],
+    ['greedy filling, words joined by one blank', 'aaa  bbb\tccc ddd', 7, ['aaa bbb', 'ccc ddd']],
+    ['the no-break space separates words', 'aaa\u00a0bbb', 5, ['aaa', 'bbb']],
+    ['a line that fits exactly', 'aaaa bbbbb', 10, ['aaaa bbbbb']],
+    ['a word exactly as wide as the line is not broken', 'abcde', 5, ['abcde']],
+    // The line before a long word is emitted first, even with room behind it.
+    ['a long word starts on a line of its own', 'ab abcdefghij', 5, ['ab', 'abcd-', 'efgh-', 'ij']],
+    ['the rest of a broken word takes following words', 'abcdefg hi jk', 5, ['abcd-', 'efg', 'hi jk']],
+    ['too narrow for a character and a hyphen: one-character pieces', 'abc', 1, ['a-', 'b-', 'c']],
+    ['a single character wider than the line stays whole', 'x yz', 0.5, ['x', 'y-', 'z']],
+    ['a negative width still ends', 'ab', -3, ['a-', 'b']],
+    ['characters outside the basic plane are never cut in half', '𝔸𝔹𝔺', 2, ['𝔸-', '𝔹𝔺']],
+  ])('%s', (_name, text, width, lines) => {
+    expect(wrapText(text, width, 2.5, mono)).toEqual(lines);
+  });
+
+  it('measures at the given size', () => {
+    // 2 mm per character at size 2: five characters on a 10 mm line.
+    expect(wrapText('aa bb cc', 10, 2, bySize)).toEqual(['aa bb', 'cc']);
+    expect(wrapText('aa bb cc', 10, 1, bySize)).toEqual(['aa bb cc']);
+  });
+
+  it('tries heads from the longest down and takes the first that fits', () => {
+    const tried: string[] = [];
+    const spy: Measure = (text) => {
+      if (text.endsWith('-')) tried.push(text);
+      return mono(text, 1);
+    };
+    expect(wrapText('abcdefgh', 5, 1, spy)).toEqual(['abcd-', 'efgh']);
+    expect(tried).toEqual(['abcdefg-', 'abcdef-', 'abcde-', 'abcd-']);
+  });
+});
+
+describe('ellipsize', () => {
+  it.each([
+    ['aaa bbb ccc', 'aaa bbb…'], // a last word of three characters goes with its blank
+    ['abc defg', 'abc d…'], // otherwise the last three characters go
+    ['abc', '…'],
+    ['a', '…'],
+    ['', '…'],
+    ['abcd-', 'ab…'],
+    ['x 𝔸𝔹𝔺𝔻', 'x 𝔸…'],
+  ])('%j becomes %j', (line, result) => {
+    expect(ellipsize(line)).toBe(result);
+  });
+});
+
+describe('layoutTextBlocks', () => {
+  // Column 11.6 mm wide: ten characters per line with the 0.8 mm insets.
+  const X = 50;
+  const W = 11.6;
+  const SIZE = 2;
+  const PITCH = 2.5;
+  const SIX_WORDS = 'aaaa bbbb cccc dddd eeee ffff'; // three lines of ten
+
+  const run = (blocks: TextBlockInput[], leaders: boolean, limit = 100): TextBlock[] =>
+    layoutTextBlocks(blocks, X, W, SIZE, PITCH, limit, leaders, mono);
+
+  it.each<[string, TextBlockInput, boolean, number, Partial<TextBlock>]>([
+    [
+      'leaders off: cut at the interval bottom with an ellipsis',
+      { key: 'a', top: 0, bottom: 7, text: SIX_WORDS },
+      false,
+      100,
+      { lines: ['aaaa bbbb', 'cccc d…'], clipped: true, overflows: false, leader: null },
+    ],
+    [
+      'leaders off: a last short word goes whole',
+      { key: 'a', top: 0, bottom: 4, text: 'aa bb ccc dddd' },
+      false,
+      100,
+      { lines: ['aa bb…'], clipped: true },
+    ],
+    [
+      'leaders off: a kept line of three characters becomes the ellipsis alone',
+      { key: 'a', top: 0, bottom: 4, text: 'ab\ncd' },
+      false,
+      100,
+      { lines: ['…'], clipped: true },
+    ],
+    [
+      'no room for one line: nothing drawn, no ellipsis',
+      { key: 'a', top: 0, bottom: 2.5, text: 'ab' },
+      false,
+      100,
+      { lines: [], clipped: true, overflows: false },
+    ],
+    [
+      'everything fits: nothing clipped',
+      { key: 'a', top: 0, bottom: 10, text: SIX_WORDS },
+      false,
+      100,
+      { lines: ['aaaa bbbb', 'cccc dddd', 'eeee ffff'], clipped: false, overflows: false },
+    ],
+    [
+      'leaders on: the text runs past its interval down to the lower limit',
+      { key: 'a', top: 0, bottom: 3, text: SIX_WORDS },
+      true,
+      100,
+      { lines: ['aaaa bbbb', 'cccc dddd', 'eeee ffff'], clipped: false, overflows: true, y: 0.8 },
+    ],
+    [
+      'leaders on: the lower limit cuts with an ellipsis',
+      { key: 'a', top: 0, bottom: 3, text: SIX_WORDS },
+      true,
+      6.5,
+      { lines: ['aaaa bbbb', 'cccc d…'], clipped: true, overflows: true },
+    ],
+    [
+      'leaders off: the lower limit cuts before the interval bottom',
+      { key: 'a', top: 0, bottom: 20, text: SIX_WORDS },
+      false,
+      4,
+      { lines: ['aaaa b…'], clipped: true, overflows: false },
+    ],
+  ])('%s', (_name, block, leaders, limit, expected) => {
+    const [b] = run([block], leaders, limit);
+    expect(b).toMatchObject({ key: 'a', ...expected });
+    if (expected.y === undefined) expect(close(b.y, block.top + 0.8)).toBe(true);
+  });
+
+  it('leaders on: a long text pushes the next one down, which gets a leader', () => {
+    const [a, b] = run(
+      [
+        { key: 'a', top: 0, bottom: 3, text: SIX_WORDS },
+        { key: 'b', top: 3, bottom: 30, text: 'x' },
+      ],
+      true,
+    );
+    expect(close(a.y, 0.8)).toBe(true);
+    // a ends at 0.8 + 3 × 2.5 = 8.3; b starts 0.6 below.
+    expect(close(b.y, 8.9)).toBe(true);
+    expect(b.leader).not.toBeNull();
+    const l = b.leader!;
+    expect([l.x1, l.y1, l.x2].every((v, i) => close(v, [X, 3, X + 1.6][i]))).toBe(true);
+    expect(close(l.y2, 8.9 + 2.5 * 0.55)).toBe(true);
+    expect(a.leader).toBeNull();
+    expect(b.overflows).toBe(false);
+  });
+
+  it('leaders on: an empty text still takes one line and pushes the next block', () => {
+    const [a, b] = run(
+      [
+        { key: 'a', top: 0, bottom: 1, text: '' },
+        { key: 'b', top: 1, bottom: 30, text: 'x' },
+      ],
+      true,
+    );
+    expect(a.lines).toEqual(['']);
+    expect(close(b.y, 0.8 + 2.5 + 0.6)).toBe(true); // 2.9 below its top: more than 2.2
+    expect(b.leader).not.toBeNull();
+  });
+
+  it('leaders on: a push of at most 2.2 mm gets no leader', () => {
+    const [, b] = run(
+      [
+        { key: 'a', top: 0, bottom: 1, text: 'x' },
+        { key: 'b', top: 2, bottom: 30, text: 'y' },
+      ],
+      true,
+    );
+    expect(close(b.y, 3.9)).toBe(true); // 1.9 below its top
+    expect(b.leader).toBeNull();
+  });
+
+  it('leaders on: a pushed block with no line left gets no leader', () => {
+    const [, b] = run(
+      [
+        { key: 'a', top: 0, bottom: 1, text: SIX_WORDS },
+        { key: 'b', top: 1, bottom: 30, text: 'y' },
+      ],
+      true,
+      9.5,
+    );
+    expect(b.lines).toEqual([]);
+    expect(b.clipped).toBe(true);
+    expect(b.leader).toBeNull();
+  });
+
+  it('leaders off: blocks are never pushed, each is cut at its own interval', () => {
+    const [a, b] = run(
+      [
+        { key: 'a', top: 0, bottom: 3, text: SIX_WORDS },
+        { key: 'b', top: 3, bottom: 30, text: 'x' },
+      ],
+      false,
+    );
+    expect(a.lines).toEqual(['aaaa b…']); // 2.2 mm of room holds one 2 mm line
+    expect(close(b.y, 3.8)).toBe(true);
+    expect(b.leader).toBeNull();
+  });
+
+  it('keeps the input order and keys', () => {
+    const out = run(
+      ['k1', 'k2', 'k3'].map((key, i) => ({ key, top: i * 10, bottom: i * 10 + 10, text: key })),
+      true,
+    );
+    expect(out.map((b) => b.key)).toEqual(['k1', 'k2', 'k3']);
+  });
+});
+
+describe('fitIntervalText', () => {
+  const wide = { x: 10, w: 13.2 }; // twelve characters per line
+  const narrow = { x: 10, w: 7.2 }; // six characters per line
+
+  it.each<[string, string, { x: number; w: number }, number, number, { text: string; y: number }[]]>([
+    // pitch 2.4 at size 2; the baseline lies 0.82 × 2 = 1.64 below a line's top
+    ['one line centred', 'short', wide, 0, 10, [{ text: 'short', y: 3.8 + 1.64 }]],
+    ['too short for a line', 'short', wide, 0, 2.79, []],
+    ['just tall enough: never closer than 0.3 to the top', 'short', wide, 5, 7.8, [{ text: 'short', y: 5.3 + 1.64 }]],
+    [
+      'extra lines dropped without an ellipsis',
+      'aaaaaa bbbbbb cccccc dddddd',
+      narrow,
+      0,
+      5.4,
+      [
+        { text: 'aaaaaa', y: 0.3 + 1.64 },
+        { text: 'bbbbbb', y: 0.3 + 2.4 + 1.64 },
+      ],
+    ],
+    ['an inverted interval shows nothing', 'short', wide, 10, 5, []],
+  ])('%s', (_name, text, column, y1, y2, expected) => {
+    const lines = fitIntervalText(text, column, y1, y2, 2, mono);
+    expect(lines.map((l) => l.text)).toEqual(expected.map((e) => e.text));
+    lines.forEach((l, i) => {
+      expect(close(l.x, column.x + column.w / 2)).toBe(true);
+      expect(close(l.y, expected[i].y), `line ${i}: ${l.y}`).toBe(true);
+    });
+  });
+
+  it('two lines in a tall interval are centred as a pair', () => {
+    const lines = fitIntervalText('aaaaaa bbbbbb', { x: 0, w: 7.2 }, 0, 10, 2, mono);
+    // h = 4.8, top = (10 − 4.8) / 2 = 2.6
+    expect(lines.map((l) => Math.round(l.y * 100) / 100)).toEqual([4.24, 6.64]);
+  });
+});
+
+describe('headingLines', () => {
+  it('wraps at 0.92 of the font size in the column width less 1 mm', () => {
+    // 12.6 mm column: 11.6 mm of room; at 2.5 × 0.92 = 2.3 mm per character five fit (at 2.5 only four).
+    expect(headingLines('abcde fghij', { w: 12.6 }, 2.5, bySize)).toEqual(['abcde', 'fghij']);
+  });
+
+  it('keeps the first four lines of a longer title, without an ellipsis', () => {
+    expect(headingLines('aa bb cc dd ee', { w: 3 }, 2.5, mono)).toEqual(['aa', 'bb', 'cc', 'dd']);
+  });
+});

@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import { approxTextWidth } from './geometry';
+import type { MeasureContext } from './measure';
+import { createMeasure, createMeasureContext, measure, measureFontFamily } from './measure';
+
+/** A context that answers 1 px per character per px of font size and records every font set. */
+function fakeContext(): MeasureContext & { fonts: string[] } {
+  let font = '10px sans-serif';
+  const fonts: string[] = [];
+  return {
+    fonts,
+    get font() {
+      return font;
+    },
+    set font(value: string) {
+      fonts.push(value);
+      font = value;
+    },
+    measureText(text: string) {
+      return { width: text.length * parseFloat(font) * 0.5 };
+    },
+  };
+}
+
+describe('measureFontFamily', () => {
+  it.each([
+    ['sans', 'Arial, Helvetica, sans-serif'],
+    ['serif', '"Times New Roman", serif'],
+    ['condensed', '"Arial Narrow", Arial, sans-serif'],
+    ['fancy', 'Arial, Helvetica, sans-serif'],
+  ])('%s measures with %s', (family, css) => {
+    expect(measureFontFamily(family)).toBe(css);
+  });
+});
+
+describe('createMeasure', () => {
+  it('measures at ten times the size in px and scales back', () => {
+    const ctx = fakeContext();
+    const m = createMeasure('serif', ctx);
+    expect(m('abcd', 2.5)).toBeCloseTo(4 * 2.5 * 0.5, 9);
+    expect(ctx.fonts).toEqual(['25px "Times New Roman", serif']);
+  });
+
+  it('sets the font only when the size or family changes', () => {
+    const ctx = fakeContext();
+    const sans = createMeasure('sans', ctx);
+    const condensed = createMeasure('condensed', ctx);
+    sans('a', 2.5);
+    sans('bb', 2.5);
+    sans('a', 2);
+    condensed('a', 2); // sharing the context: the family changes
+    sans('a', 2);
+    expect(ctx.fonts).toEqual([
+      '25px Arial, Helvetica, sans-serif',
+      '20px Arial, Helvetica, sans-serif',
+      '20px "Arial Narrow", Arial, sans-serif',
+      '20px Arial, Helvetica, sans-serif',
+    ]);
+  });
+
+  it('falls back to the character estimate without a context', () => {
+    expect(createMeasure('sans', null)).toBe(approxTextWidth);
+  });
+
+  it('has no context where there is no document', () => {
+    expect(createMeasureContext()).toBeNull();
+    expect(measure('abc', 2)).toBeCloseTo(approxTextWidth('abc', 2), 9);
+  });
+});
