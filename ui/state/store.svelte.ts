@@ -1,0 +1,498 @@
+// The one application store: every record in memory, the output options and
+// templates, the open tabs, the selection and the view flags, plus the start-up
+// load and the debounced incremental autosave. Every view is a function of it;
+// records are edited in place and any change, however deep, re-renders what
+// reads it.
+import { untrack } from 'svelte';
+import { newBorehole, newSite, type Borehole, type Site } from '../records/records';
+import { builtInTemplates, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
+import { demoSites } from './demo';
+import { readSites } from './siteReader';
+import { storage, type DbInfo, type StorageAdapter } from './storage';
+
+export interface BoreholeLocation {
+  /** The site that holds the borehole. */
+  site: Site;
+  /** The live borehole record in the store. */
+  borehole: Borehole;
+  /** Its index in the site's boreholes. */
+  index: number;
+}
+
+export type SaveStatus = 'idle' | 'saving' | 'saved' | 'error';
+
+export interface SaveState {
+  status: SaveStatus;
+  /** Local time of the last successful pass, "HH:MM"; empty before the first. */
+  at: string;
+  /** Text of the last failed pass; empty after a success. */
+  error: string;
+}
+
+export type PanelId = 'layers' | 'samples' | 'water' | 'tests' | 'core' | 'well' | 'remarks' | 'header' | 'output';
+
+/** The inspector panels in rail order. */
+export const panelList: readonly { id: PanelId; label: string }[] = [
+  { id: 'layers', label: 'Vrstvy' },
+  { id: 'samples', label: 'Vzorky' },
+  { id: 'water', label: 'Voda' },
+  { id: 'tests', label: 'SPT' },
+  { id: 'core', label: 'Jádro' },
+  { id: 'well', label: 'Výstroj' },
+  { id: 'remarks', label: 'Poznámky' },
+  { id: 'header', label: 'Hlavička' },
+  { id: 'output', label: 'Vzhled' },
+];
+
+/** Settings written by the save pass, in the order it writes them. */
+export const SETTING_KEYS = ['options', 'templates', 'session'] as const;
+export type SettingKey = (typeof SETTING_KEYS)[number];
+
+/** Key of the older local-storage copy, read once at first start and never written. */
+export const LEGACY_KEY = 'stralo-v1';
+
+export const SAVE_DELAY_MS = 250;
+
+/** Change fingerprint of a site at a position (its boreholes and `updatedAt` left out). */
+export function siteFingerprint(site: Site, position: number): string {
+  const { boreholes: _b, updatedAt: _u, ...fields } = site;
+  return JSON.stringify([fields, position]);
+}
+
+/** Change fingerprint of a borehole: the owning site, its position and the whole record. */
+export function boreholeFingerprint(siteId: string, position: number, borehole: Borehole): string {
+  return JSON.stringify([siteId, position, borehole]);
+}
+
+function isObject(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+/** The user templates of a stored value; entries that cannot be templates are left out. */
+export function storedTemplates(value: unknown): Template[] {
+  if (!Array.isArray(value)) return [];
+  return value.filter(
+    (t): t is Template => isObject(t) && typeof t.name === 'string' && isObject(t.options),
+  );
+}
+
+/** The open tabs of a stored session; anything of another shape reads as no tabs. */
+export function storedSession(value: unknown): { tabs: string[]; active: string | null } {
+  if (!isObject(value)) return { tabs: [], active: null };
+  const tabs = Array.isArray(value.tabs) ? value.tabs.filter((t): t is string => typeof t === 'string') : [];
+  const active = typeof value.active === 'string' ? value.active : null;
+  return { tabs: [...new Set(tabs)], active };
+}
+
+function errorText(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+function localTime(d = new Date()): string {
+  return `${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
+}
+
+/** Sites kept under the older local-storage key, or null when there are none to take. */
+function legacySites(): Site[] | null {
+  try {
+    const text = globalThis.localStorage?.getItem(LEGACY_KEY);
+    if (!text) return null;
+    const parsed: unknown = JSON.parse(text);
+    if (!isObject(parsed) || !Array.isArray(parsed.sites) || parsed.sites.length === 0) return null;
+    const { added } = readSites(parsed.sites, new Set(), new Set());
+    return added.length > 0 ? added : null;
+  } catch {
+    return null;
+  }
+}
+
+export interface StoreOptions {
+  /** Start the start-up load from the constructor (the page does; tests choose). */
+  start?: boolean;
+}
+
+// The page's store loads at once; under the test runner it stays pristine so
+// component tests fill it themselves.
+const startOnLoad = typeof window !== 'undefined' && import.meta.env?.MODE !== 'test';
+
+export class Store {
+  sites = $state<Site[]>([]);
+  options = $state<OutputOptions>(builtInTemplates()[0].options);
+  templates = $state<Template[]>([]);
+  tabs = $state<string[]>([]);
+  active = $state<string | null>(null);
+  lastClosed = $state<string | null>(null);
+  closedLast = $state(false);
+  startSiteId = $state<string | null>(null);
+  panel = $state<PanelId>('layers');
+  /** Selected layer index per borehole id; entries stay when a borehole is deleted. */
+  selectedLayer = $state<Record<string, number>>({});
+  zoom = $state(1);
+  palette = $state(false);
+  paletteQuery = $state('');
+  shortcuts = $state(false);
+  helpMenu = $state(false);
+  about = $state(false);
+  ready = $state(false);
+  loadError = $state('');
+  dbInfo = $state<DbInfo | null>(null);
+  save = $state<SaveState>({ status: 'idle', at: '', error: '' });
+
+  /** The active borehole's location, or null (also when the id names no borehole). */
+  current = $derived.by((): BoreholeLocation | null => (this.active ? this.find(this.active) : null));
+
+  // Autosave bookkeeping; deliberately not observable.
+  lastSites = new Map<string, string>();
+  lastBoreholes = new Map<string, string>();
+  lastSettings = new Map<string, string>();
+  timer: ReturnType<typeof setTimeout> | null = null;
+  running = false;
+  again = false;
+
+  /** Settles when the start-up load has ended, whether it succeeded or not. */
+  readonly started: Promise<void>;
+
+  private readonly storage: StorageAdapter;
+  private stopWatcher: (() => void) | null = null;
+
+  constructor(adapter: StorageAdapter = storage, opts: StoreOptions = {}) {
+    this.storage = adapter;
+    const start = opts.start ?? startOnLoad;
+    this.started = start
+      ? this.init().catch((e: unknown) => {
+          this.loadError = String(e);
+        })
+      : Promise.resolve();
+  }
+
+  // ---- lookup ----
+
+  find(id: string): BoreholeLocation | null {
+    for (const site of this.sites) {
+      const index = site.boreholes.findIndex((b) => b.id === id);
+      if (index >= 0) return { site, borehole: site.boreholes[index], index };
+    }
+    return null;
+  }
+
+  /** The built-in templates (built afresh) followed by the user's. */
+  allTemplates(): Template[] {
+    return [...builtInTemplates(), ...this.templates];
+  }
+
+  // ---- tabs ----
+
+  open(id: string): void {
+    if (!this.tabs.includes(id)) {
+      const siteId = this.find(id)?.site.id;
+      let after = -1;
+      if (siteId !== undefined) {
+        this.tabs.forEach((tab, i) => {
+          if (this.find(tab)?.site.id === siteId) after = i;
+        });
+      }
+      const tabs = [...this.tabs];
+      if (after >= 0) tabs.splice(after + 1, 0, id);
+      else tabs.push(id);
+      this.tabs = tabs;
+    }
+    this.active = id;
+    this.closedLast = false;
+    this.palette = false;
+  }
+
+  close(id: string): void {
+    const i = this.tabs.indexOf(id);
+    if (i < 0) return;
+    const rest = this.tabs.filter((t) => t !== id);
+    this.lastClosed = id;
+    if (this.active === id) this.active = rest.length > 0 ? rest[Math.min(i, rest.length - 1)] : null;
+    this.tabs = rest;
+    if (rest.length === 0) {
+      this.closedLast = true;
+      const site = this.find(id)?.site;
+      if (site) this.startSiteId = site.id;
+    }
+  }
+
+  closeMany(ids: readonly string[]): void {
+    for (const id of [...ids]) this.close(id);
+  }
+
+  reopen(): void {
+    if (this.lastClosed && this.find(this.lastClosed)) this.open(this.lastClosed);
+  }
+
+  cycle(step: number): void {
+    const n = this.tabs.length;
+    if (n === 0 || this.active === null) return;
+    const i = this.tabs.indexOf(this.active);
+    if (i < 0) return;
+    this.active = this.tabs[(((i + step) % n) + n) % n];
+  }
+
+  pruneTabs(): void {
+    const kept = this.tabs.filter((id) => this.find(id) !== null);
+    if (kept.length === this.tabs.length) return;
+    if (this.active !== null && !kept.includes(this.active)) this.active = kept[0] ?? null;
+    this.tabs = kept;
+  }
+
+  // ---- quick search ----
+
+  openPalette(query = ''): void {
+    this.paletteQuery = query;
+    this.palette = true;
+    this.helpMenu = false;
+  }
+
+  // ---- sites and boreholes ----
+
+  addSite(): Site {
+    const site = newSite('Nová lokalita');
+    this.sites = [site, ...this.sites];
+    this.startSiteId = site.id;
+    return this.sites[0];
+  }
+
+  /** Appends a borehole named "J-" and the site's former count plus one, and returns it. */
+  addBorehole(site: Site): Borehole {
+    const borehole = newBorehole(`J-${site.boreholes.length + 1}`);
+    site.boreholes.push(borehole);
+    return site.boreholes[site.boreholes.length - 1];
+  }
+
+  deleteSite(id: string): void {
+    this.sites = this.sites.filter((s) => s.id !== id);
+    if (this.startSiteId === id) this.startSiteId = this.sites[0]?.id ?? null;
+    this.pruneTabs();
+  }
+
+  deleteBorehole(site: Site, id: string): void {
+    const i = site.boreholes.findIndex((b) => b.id === id);
+    if (i >= 0) site.boreholes.splice(i, 1);
+    this.pruneTabs();
+  }
+
+  /** Replaces all data by fresh demonstration sites; options, templates and `lastClosed` stay. */
+  resetToDemo(): void {
+    this.tabs = [];
+    this.active = null;
+    this.sites = demoSites();
+    this.startSiteId = this.sites[0]?.id ?? null;
+  }
+
+  // ---- templates ----
+
+  applyTemplate(name: string): void {
+    const template = this.allTemplates().find((t) => t.name === name);
+    if (!template) return;
+    this.options = normalizeOptions($state.snapshot(template.options));
+  }
+
+  /**
+   * Saves the current options as a user template under the trimmed name,
+   * replacing a user template of that name. Names of built-in templates are
+   * refused, since template lists are keyed by name. Returns whether it saved.
+   */
+  saveTemplate(name: string): boolean {
+    const trimmed = name.trim();
+    if (!trimmed) return false;
+    if (builtInTemplates().some((t) => t.name === trimmed)) return false;
+    const options = $state.snapshot(this.options) as OutputOptions;
+    this.templates = [...this.templates.filter((t) => t.name !== trimmed), { name: trimmed, options }];
+    return true;
+  }
+
+  deleteTemplate(name: string): void {
+    this.templates = this.templates.filter((t) => t.name !== name);
+  }
+
+  // ---- start-up ----
+
+  async init(): Promise<void> {
+    await this.loadFromDb();
+    if (this.startSiteId === null) this.startSiteId = this.sites[0]?.id ?? null;
+    this.ready = true;
+    this.startWatcher();
+  }
+
+  async loadFromDb(): Promise<void> {
+    const adapter = this.storage;
+    this.dbInfo = await adapter.info();
+    const loaded = await adapter.loadAll();
+    const seeded = await adapter.getSetting('seeded');
+
+    if (loaded.length === 0 && !seeded) {
+      // First start: nothing is remembered as saved, so the first pass writes it all.
+      this.sites = legacySites() ?? demoSites();
+      await adapter.setSetting('seeded', new Date().toISOString());
+    } else {
+      this.sites = loaded;
+      this.rememberSaved(loaded);
+    }
+
+    const texts: Partial<Record<SettingKey, string>> = {};
+    for (const key of SETTING_KEYS) {
+      const text = await adapter.getSetting(key);
+      if (text !== null && text !== undefined) {
+        this.lastSettings.set(key, text);
+        texts[key] = text;
+      }
+    }
+    // Text that is not JSON ends the load (and the frame shows it); valid JSON
+    // of the wrong shape is read as far as it makes sense and rewritten by the
+    // first pass.
+    if (texts.options) this.options = normalizeOptions(JSON.parse(texts.options));
+    if (texts.templates) this.templates = storedTemplates(JSON.parse(texts.templates));
+    if (texts.session) {
+      const session = storedSession(JSON.parse(texts.session));
+      this.tabs = session.tabs;
+      this.active = session.active;
+      this.pruneTabs();
+    }
+  }
+
+  rememberSaved(sites: readonly Site[]): void {
+    sites.forEach((site, position) => {
+      this.lastSites.set(site.id, siteFingerprint(site, position));
+      site.boreholes.forEach((borehole, i) => {
+        this.lastBoreholes.set(borehole.id, boreholeFingerprint(site.id, i, borehole));
+      });
+    });
+  }
+
+  // ---- autosave ----
+
+  private settingText(key: SettingKey): string {
+    switch (key) {
+      case 'options':
+        return JSON.stringify(this.options);
+      case 'templates':
+        return JSON.stringify(this.templates);
+      case 'session':
+        return JSON.stringify({ tabs: this.tabs, active: this.active });
+    }
+  }
+
+  /** Watches the persistent part at every depth; runs once at once, so a pass follows every start. */
+  private startWatcher(): void {
+    if (this.stopWatcher) return;
+    this.stopWatcher = $effect.root(() => {
+      $effect(() => {
+        // Serialising reads every field of every record, which subscribes to all of them.
+        JSON.stringify(this.sites);
+        JSON.stringify(this.options);
+        JSON.stringify(this.templates);
+        JSON.stringify(this.tabs);
+        void this.active;
+        untrack(() => this.schedule());
+      });
+    });
+  }
+
+  /** Stops the watcher and drops a pending pass (for tests and teardown). */
+  dispose(): void {
+    this.stopWatcher?.();
+    this.stopWatcher = null;
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  schedule(): void {
+    // Before the load has finished there is nothing of the user's to save, and
+    // a pass would write the initial state over the stored settings.
+    if (!this.ready) return;
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      void this.flush();
+    }, SAVE_DELAY_MS);
+  }
+
+  /**
+   * Runs a save pass now, or asks for one more after the running pass and
+   * returns at once. A request before the load has finished is dropped: the
+   * watcher's first run after the load schedules a pass anyway.
+   */
+  async flush(): Promise<void> {
+    if (this.timer !== null) {
+      clearTimeout(this.timer);
+      this.timer = null;
+    }
+    if (!this.ready) return;
+    if (this.running) {
+      this.again = true;
+      return;
+    }
+    this.running = true;
+    try {
+      await this.flushDb();
+      this.save = { status: 'saved', at: localTime(), error: '' };
+    } catch (e) {
+      this.save = { status: 'error', at: this.save.at, error: errorText(e) };
+    } finally {
+      this.running = false;
+      if (this.again) {
+        this.again = false;
+        void this.flush();
+      }
+    }
+  }
+
+  /** One save pass: changed sites and boreholes, then deletions, then settings. */
+  async flushDb(): Promise<void> {
+    const adapter = this.storage;
+    // Edits made while the pass runs belong to the next pass.
+    const sites = $state.snapshot(this.sites) as Site[];
+    const seenSites = new Set<string>();
+    const seenBoreholes = new Set<string>();
+    let wrote = false;
+
+    for (let position = 0; position < sites.length; position++) {
+      const site = sites[position];
+      const fp = siteFingerprint(site, position);
+      seenSites.add(site.id);
+      if (this.lastSites.get(site.id) !== fp) {
+        if (!wrote) this.save.status = 'saving';
+        const { boreholes: _boreholes, ...fields } = site;
+        await adapter.saveSite(fields, position);
+        this.lastSites.set(site.id, fp);
+        wrote = true;
+      }
+      for (let i = 0; i < site.boreholes.length; i++) {
+        const borehole = site.boreholes[i];
+        const bfp = boreholeFingerprint(site.id, i, borehole);
+        seenBoreholes.add(borehole.id);
+        if (this.lastBoreholes.get(borehole.id) !== bfp) {
+          await adapter.saveBorehole(site.id, borehole, i);
+          this.lastBoreholes.set(borehole.id, bfp);
+          wrote = true;
+        }
+      }
+    }
+
+    for (const id of [...this.lastBoreholes.keys()]) {
+      if (seenBoreholes.has(id)) continue;
+      await adapter.deleteBorehole(id);
+      this.lastBoreholes.delete(id);
+    }
+    for (const id of [...this.lastSites.keys()]) {
+      if (seenSites.has(id)) continue;
+      await adapter.deleteSite(id);
+      this.lastSites.delete(id);
+    }
+
+    for (const key of SETTING_KEYS) {
+      const text = this.settingText(key);
+      if (this.lastSettings.get(key) !== text) {
+        await adapter.setSetting(key, text);
+        this.lastSettings.set(key, text);
+      }
+    }
+
+    if (wrote) this.dbInfo = await adapter.info();
+  }
+}
+
+export const store = new Store();
