@@ -75,3 +75,9 @@ function calendarDateExists(year: number, month: number, day: number): boolean {
   date.setUTCFullYear(year, month - 1, day);
   return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
 }
+
+/** A depth with two decimals and a decimal comma; "—" when it is missing. */
+export function depthText(value: number | null | undefined): string {
+  if (value === null || value === undefined || Number.isNaN(value)) return '—';
+  return value.toFixed(2).replace('.', ',');
+}
