@@ -1,7 +1,4 @@
-// Placeholder entry until the window shell lands.
-#include <cstdio>
+// The desktop program: one window on the embedded interface.
+#include "lib/shell/host.hpp"
 
-int main() {
-  std::puts("Stralo");
-  return 0;
-}
+int main(int argc, char** argv) { return stralo::shell::run(argc, argv); }

@@ -1,0 +1,25 @@
+#include "lib/shell/bridge_message.hpp"
+
+namespace stralo::shell {
+
+using nlohmann::json;
+
+ParsedRequest parse_bridge_message(std::string_view text) {
+  json msg = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (msg.is_discarded()) return {std::nullopt, "malformed bridge message: not JSON text"};
+  if (!msg.is_object()) return {std::nullopt, "malformed bridge message: expected an object {cmd, args}"};
+  auto cmd = msg.find("cmd");
+  if (cmd == msg.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+    return {std::nullopt, "malformed bridge message: `cmd` must be a command name"};
+  BridgeRequest req;
+  req.cmd = cmd->get<std::string>();
+  auto args = msg.find("args");
+  if (args != msg.end() && !args->is_null()) {
+    if (!args->is_object())
+      return {std::nullopt, "invalid args for command `" + req.cmd + "`: the arguments must be a JSON object"};
+    req.args = std::move(*args);
+  }
+  return {std::move(req), {}};
+}
+
+}  // namespace stralo::shell

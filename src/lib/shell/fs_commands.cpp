@@ -1,0 +1,205 @@
+#include "lib/shell/fs_commands.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace stralo::shell {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::optional<std::string> string_arg(const json& args, std::string_view command, const char* key,
+                                      std::string* error) {
+  auto it = args.find(key);
+  if (it == args.end()) {
+    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+             "`: command " + std::string(command) + " missing required key " + key;
+    return std::nullopt;
+  }
+  if (!it->is_string()) {
+    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+             "`: expected a string";
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t cp;
+    if (c < 0x80) { ++i; continue; }
+    if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not text.
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+namespace {
+
+std::string os_error(const std::string& what, const fs::path& path, int err) {
+  return what + " " + path.string() + ": " + std::strerror(err);
+}
+
+std::optional<std::string> read_whole(const fs::path& path, std::string* error) {
+  // O_NOFOLLOW: the path was resolved, so a link here appeared since.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    *error = os_error("cannot read", path, errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    *error = "cannot read " + path.string() + ": it is a directory";
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      *error = os_error("cannot read", path, e);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(out)) {
+    *error = "cannot read " + path.string() + ": the file is not UTF-8 text";
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes through a temporary file in the same folder and renames it over
+// the target, so a failed write never leaves a half-written file behind.
+std::optional<std::string> write_text(const fs::path& path, std::string_view contents) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "cannot write " + path.string() + ": it is a directory";
+  mode_t mode = 0644;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  std::string tmpl = path.string() + ".XXXXXX";
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return os_error("cannot write", path, errno);
+  bool ok = write_all(fd, contents) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return os_error("cannot write", path, err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name, const json& args) {
+  static const std::string_view kNames[] = {"fs_exists", "fs_create_dir", "fs_read_dir",
+                                            "fs_read_text", "fs_read_lines", "fs_write_text"};
+  if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return std::nullopt;
+
+  std::string error;
+  auto raw = string_arg(args, name, "path", &error);
+  if (!raw) return Answer::error(error);
+  auto checked = scope.check(*raw);
+  if (!checked.path) return Answer::error(checked.error);
+  const fs::path& path = *checked.path;
+  std::error_code ec;
+
+  if (name == "fs_exists") {
+    bool exists = fs::exists(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return Answer::error(os_error("cannot check", path, ec.value()));
+    return Answer::value(exists ? "true" : "false");
+  }
+  if (name == "fs_create_dir") {
+    fs::create_directories(path, ec);
+    if (ec) return Answer::error(os_error("cannot create directory", path, ec.value()));
+    return Answer::value("null");
+  }
+  if (name == "fs_read_dir") {
+    json list = json::array();
+    std::vector<std::pair<std::string, bool>> entries;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code dir_ec;
+      entries.emplace_back(it->path().filename().string(), it->is_directory(dir_ec));
+    }
+    if (ec) return Answer::error(os_error("cannot list", path, ec.value()));
+    std::sort(entries.begin(), entries.end());
+    for (auto& [entry_name, is_dir] : entries) {
+      if (!is_valid_utf8(entry_name)) continue;  // not representable as page text
+      list.push_back({{"name", entry_name}, {"isDir", is_dir}});
+    }
+    return Answer::value(list.dump());
+  }
+  if (name == "fs_read_text" || name == "fs_read_lines") {
+    auto text = read_whole(path, &error);
+    if (!text) return Answer::error(error);
+    if (name == "fs_read_text") return Answer::value(json(*text).dump());
+    json lines = json::array();
+    std::size_t start = 0;
+    while (start < text->size()) {
+      auto nl = text->find('\n', start);
+      auto end = nl == std::string::npos ? text->size() : nl;
+      auto line = std::string_view(*text).substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines.push_back(std::string(line));
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    return Answer::value(lines.dump());
+  }
+  // fs_write_text
+  auto contents = string_arg(args, name, "contents", &error);
+  if (!contents) return Answer::error(error);
+  if (auto failed = write_text(path, *contents)) return Answer::error(*failed);
+  return Answer::value("null");
+}
+
+}  // namespace stralo::shell

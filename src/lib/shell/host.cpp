@@ -1,0 +1,395 @@
+#include "lib/shell/host.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/app_setup.hpp"
+#include "lib/commands.hpp"
+#include "lib/db_state.hpp"
+#include "lib/shell/answer.hpp"
+#include "lib/shell/app_dirs.hpp"
+#include "lib/shell/bridge_message.hpp"
+#include "lib/shell/dialogs.hpp"
+#include "lib/shell/fs_commands.hpp"
+#include "lib/shell/fs_scope.hpp"
+#include "lib/shell/page_scripts.hpp"
+#include "lib/shell/page_setup.hpp"
+#include "lib/shell/scheme.hpp"
+#include "lib/shell/window_icon.hpp"
+
+namespace stralo::shell {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kTitle = "Stralo";
+constexpr const char* kHandlerName = "stralo";
+constexpr int kWidth = 1500, kHeight = 950, kMinWidth = 1100, kMinHeight = 700;
+
+// Everything the running program holds; one per process, on the main thread.
+struct Host {
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool automation = false;
+  AppDirs dirs;
+  FsScope scope;
+  std::unique_ptr<DbState> db;
+  // Automation only: the answer the next file dialog gives instead of asking.
+  std::optional<std::string> next_dialog_answer;
+  // The paper of the page's CSS page rule, as sent just before print.
+  std::optional<PagePaper> paper;
+  PageMargins margins;
+};
+
+Host& host() {
+  static Host h;
+  return h;
+}
+
+// The page's pending call; answered once, possibly after a dialog closed.
+class Reply {
+ public:
+  Reply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~Reply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+
+  void answer(const Answer& a) {
+    if (a.ok) {
+      if (JSCValue* value = jsc_value_new_from_json(context_, a.text.c_str())) {
+        webkit_script_message_reply_return_value(reply_, value);
+        g_object_unref(value);
+        return;
+      }
+      webkit_script_message_reply_return_error_message(reply_, "the host produced an unreadable answer");
+      return;
+    }
+    webkit_script_message_reply_return_error_message(reply_, a.text.c_str());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+using ReplyPtr = std::shared_ptr<Reply>;
+
+std::optional<std::string> optional_string(const json& args, const char* key, std::string_view cmd,
+                                           std::string* error) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::string();
+  if (!it->is_string()) {
+    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) + "`: expected a string";
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+void picked(const ReplyPtr& reply, const std::optional<std::string>& path) {
+  if (path) host().scope.allow_picked(*path);
+  reply->answer(Answer::value(path ? json(*path).dump() : "null"));
+}
+
+void dialog_message(const json& args, const ReplyPtr& reply) {
+  std::string error;
+  auto message = string_arg(args, "dialog_message", "message", &error);
+  auto title = message ? optional_string(args, "title", "dialog_message", &error) : std::nullopt;
+  auto buttons = title ? optional_string(args, "buttons", "dialog_message", &error) : std::nullopt;
+  if (!buttons) return reply->answer(Answer::error(error));
+  if (!buttons->empty() && *buttons != "ok" && *buttons != "okcancel")
+    return reply->answer(Answer::error("invalid args `buttons` for command `dialog_message`: expected \"ok\" or \"okcancel\""));
+  show_message_box(GTK_WINDOW(host().window), title->empty() ? kTitle : *title, *message, *buttons == "okcancel",
+                   [reply](bool ok) { reply->answer(Answer::value(ok ? "true" : "false")); });
+}
+
+void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) {
+  bool save = cmd == "dialog_save";
+  std::string error;
+  auto title = optional_string(args, "title", cmd, &error);
+  auto default_name = title && save ? optional_string(args, "defaultName", cmd, &error) : std::optional<std::string>("");
+  std::optional<std::vector<FileFilter>> filters;
+  if (title && default_name) filters = read_file_filters(args.contains("filters") ? args["filters"] : json(), &error);
+  if (!filters) return reply->answer(Answer::error(error));
+  if (host().automation) {
+    // The driver cannot reach native dialogs: the test sets the answer.
+    auto answer = std::move(host().next_dialog_answer);
+    host().next_dialog_answer.reset();
+    return picked(reply, answer);
+  }
+  std::string shown = !title->empty() ? *title : (save ? "Uložit soubor" : "Otevřít soubor");
+  show_file_dialog(GTK_WINDOW(host().window), save, shown, *default_name, *filters,
+                   [reply](std::optional<std::string> path) { picked(reply, path); });
+}
+
+void handle(const BridgeRequest& req, const ReplyPtr& reply) {
+  const std::string& cmd = req.cmd;
+  if (cmd == "dialog_message") return dialog_message(req.args, reply);
+  if (cmd == "dialog_open" || cmd == "dialog_save") return file_dialog(cmd, req.args, reply);
+  if (cmd == "print_page_setup") {
+    std::string error;
+    auto size = optional_string(req.args, "size", cmd, &error);
+    auto margin = size ? optional_string(req.args, "margin", cmd, &error) : std::nullopt;
+    if (!margin) return reply->answer(Answer::error(error));
+    host().paper = parse_page_size(*size);
+    host().margins = parse_page_margins(*margin);
+    return reply->answer(Answer::value("null"));
+  }
+  if (cmd == "test_dialog_answer" && host().automation) {
+    auto it = req.args.find("path");
+    if (it == req.args.end() || !(it->is_null() || it->is_string()))
+      return reply->answer(Answer::error("invalid args `path` for command `test_dialog_answer`: expected a string or null"));
+    host().next_dialog_answer = it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
+    return reply->answer(Answer::value("null"));
+  }
+  if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(*fs_answer);
+  if (is_storage_command(cmd)) {
+    // The setup step runs before the event loop that delivers requests, so
+    // the state is always there; refuse rather than crash if it is not.
+    if (!host().db) return reply->answer(Answer::error(missing_state_text(cmd)));
+    if (auto a = dispatch_command(*host().db, cmd, req.args)) {
+      return reply->answer(a->ok ? Answer::value(a->text) : Answer::error(a->text));
+    }
+  }
+  reply->answer(Answer::error(command_not_found_text(cmd)));
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply, gpointer) {
+  auto reply = std::make_shared<Reply>(raw_reply, jsc_value_get_context(value));
+  if (!jsc_value_is_string(value)) {
+    reply->answer(Answer::error("malformed bridge message: expected the text of {cmd, args}"));
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(value);
+  ParsedRequest parsed = parse_bridge_message(text ? text : "");
+  g_free(text);
+  if (!parsed.request) {
+    reply->answer(Answer::error(parsed.error));
+    return TRUE;
+  }
+  try {
+    handle(*parsed.request, reply);
+  } catch (const std::exception& e) {
+    reply->answer(Answer::error(std::string("command ") + parsed.request->cmd + " failed: " + e.what()));
+  } catch (...) {
+    reply->answer(Answer::error("command " + parsed.request->cmd + " failed"));
+  }
+  return TRUE;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  auto path = path_of_app_uri(uri ? uri : "");
+  const EmbeddedFile* file = path ? resolve_embedded(*path) : nullptr;
+  static const char kNotFound[] = "Not found";
+  GInputStream* stream = file ? g_memory_input_stream_new_from_data(file->data, static_cast<gssize>(file->size), nullptr)
+                              : g_memory_input_stream_new_from_data(kNotFound, sizeof kNotFound - 1, nullptr);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, file ? static_cast<gint64>(file->size) : gint64(sizeof kNotFound - 1));
+  webkit_uri_scheme_response_set_content_type(response, file ? file->mime : "text/plain; charset=utf-8");
+  if (file)
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+  else
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string_view u = uri ? uri : "";
+  // The program shows only its own pages; everything else is refused.
+  if (path_of_app_uri(u) || u == "about:blank") return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  const Host& h = host();
+  if (h.paper) {
+    GtkPaperSize* size =
+        h.paper->name.empty()
+            ? gtk_paper_size_new_custom("stralo-sheet", "Stralo", h.paper->width_mm, h.paper->height_mm, GTK_UNIT_MM)
+            : gtk_paper_size_new(h.paper->name.c_str());
+    GtkPageOrientation orientation = h.paper->landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size(setup, size);
+    gtk_page_setup_set_orientation(setup, orientation);
+    gtk_page_setup_set_top_margin(setup, h.margins.top, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, h.margins.right, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, h.margins.bottom, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, h.margins.left, GTK_UNIT_MM);
+    webkit_print_operation_set_page_setup(operation, setup);
+
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_paper_size(settings, size);
+    gtk_print_settings_set_orientation(settings, orientation);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    g_object_unref(setup);
+    gtk_paper_size_free(size);
+  }
+  return FALSE;  // WebKit's own handler opens the print dialog with this setup
+}
+
+void on_view_close(WebKitWebView*, gpointer) {
+  if (host().window) gtk_widget_destroy(host().window);
+}
+
+void on_window_destroy(GtkWidget*, gpointer) {
+  host().window = nullptr;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer) { return host().view; }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kTitle);
+  webkit_application_info_set_version(info, 0, 2, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automation_view), nullptr);
+}
+
+bool started_by_driver(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) return true;
+  const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
+  return inspector && *inspector;
+}
+
+WebKitWebContext* make_context(const AppDirs& dirs, bool automation) {
+  WebKitWebsiteDataManager* data = nullptr;
+  if (!dirs.webview_data().empty() && !dirs.webview_cache().empty()) {
+    // Persistent local storage and IndexedDB under the program's own folders.
+    data = webkit_website_data_manager_new("base-data-directory", dirs.webview_data().c_str(),
+                                           "base-cache-directory", dirs.webview_cache().c_str(), nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+  }
+  return context;
+}
+
+WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::stralo", G_CALLBACK(on_script_message), nullptr);
+  std::string script = page_script(automation);
+  const char* const allow[] = {"app://*/*", nullptr};
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Page console output helps when a driven test fails; otherwise it is noise.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  webkit_settings_set_enable_developer_extras(settings, std::getenv("STRALO_DEVTOOLS") != nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "settings", settings, "is-controlled-by-automation",
+                                            automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  return view;
+}
+
+GtkWidget* make_window(WebKitWebView* view) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window, "main");
+  gtk_window_set_role(GTK_WINDOW(window), "main");
+  gtk_window_set_title(GTK_WINDOW(window), kTitle);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
+  if (GList* icons = window_icons()) {
+    gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
+  return window;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Host& h = host();
+  h.automation = started_by_driver(argc, argv);
+  g_set_prgname("stralo");
+  g_set_application_name(kTitle);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "Stralo: building the application failed: cannot open the display\n");
+    return 1;
+  }
+
+  h.dirs = app_dirs_from_process_env();
+  for (const auto& root : h.dirs.roots()) h.scope.add_root(root);
+  h.scope.add_excluded(h.dirs.webview_data());
+  h.scope.add_excluded(h.dirs.webview_cache());
+
+  WebKitWebContext* context = make_context(h.dirs, h.automation);
+  h.view = make_view(context, h.automation);
+  h.window = make_window(h.view);
+  gtk_widget_show_all(h.window);
+  gtk_window_present(GTK_WINDOW(h.window));
+  webkit_web_view_load_uri(h.view, kStartUri);
+
+  // The setup step: after the window exists, before the event loop hands
+  // the page's first request to the bridge.
+  auto state = setup_database(user_data_dir());
+  if (!state) {
+    std::fprintf(stderr, "%s\n", state.message().c_str());
+    std::fflush(stderr);
+    gtk_widget_destroy(h.window);
+    return 1;
+  }
+  h.db = std::move(state).value();
+
+  gtk_main();
+  // Closing the window ends the program; there is no shutdown step.
+  return 0;
+}
+
+}  // namespace stralo::shell
