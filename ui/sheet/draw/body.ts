@@ -1,0 +1,253 @@
+// The log body of one page: grid, layer boundaries, the column drawers in
+// column order, the selection overlay and the end mark. Everything returned
+// here sits inside the page's body clip group.
+
+import { depthTickStep } from '../geometry';
+import type { ColumnBox } from '../geometry';
+import { lithologyOf } from '../lithology';
+import type { PageContext, PageLayer } from './context';
+import { EPS, depthTicks, num0, pageLayers } from './context';
+import { fitInterval, layoutBlocks } from './fit';
+import type { Shape, TextShape } from './shapes';
+import { INK, line, rect, text } from './shapes';
+import { drawCore, drawSamples, drawTests, drawWater, drawWell } from './symbols';
+
+const SCALE_COLUMNS = new Set(['depth', 'elevation']);
+const GRAPHIC_COLUMNS = new Set(['layerBase', 'lithology', 'classification', 'description', 'consistency', 'weathering']);
+
+export function drawBody(ctx: PageContext): Shape[] {
+  const out: Shape[] = [];
+  const layers = pageLayers(ctx);
+  const step = depthTickStep(ctx.g.mmPerM, ctx.o.depthTicks);
+  const ticks = depthTicks(ctx, step);
+
+  if (ctx.o.gridLines) drawGrid(ctx, ticks, out);
+  drawBoundaries(ctx, out);
+  for (const box of ctx.g.columns) {
+    switch (box.id) {
+      case 'depth': drawDepth(ctx, box, ticks, step, out); break;
+      case 'elevation': drawElevation(ctx, box, ticks, out); break;
+      case 'layerBase': drawLayerBase(ctx, box, out); break;
+      case 'lithology': drawLithology(ctx, box, layers, out); break;
+      case 'classification': drawIntervalTexts(ctx, box, layers, 'classification', ctx.fs, out); break;
+      case 'consistency': drawIntervalTexts(ctx, box, layers, 'consistency', ctx.fs * 0.9, out); break;
+      case 'weathering': drawIntervalTexts(ctx, box, layers, 'weathering', ctx.fs, out); break;
+      case 'description': drawDescription(ctx, box, layers, out); break;
+      case 'stratigraphy': drawStratigraphy(ctx, box, out); break;
+      case 'remarks': drawRemarks(ctx, box, out); break;
+      case 'samples': drawSamples(ctx, box, out); break;
+      case 'water': drawWater(ctx, box, out); break;
+      case 'tests': drawTests(ctx, box, out); break;
+      case 'core': drawCore(ctx, box, out); break;
+      case 'well': drawWell(ctx, box, out); break;
+    }
+  }
+  if (ctx.selectable) drawOverlay(ctx, layers, out);
+  drawEndMark(ctx, out);
+  return out;
+}
+
+function tickLabelOffset(ctx: PageContext, t: number): number {
+  // A tick at the very top of the body has its label below the line.
+  return t - ctx.C < 0.3 / ctx.g.mmPerM ? ctx.fs * 1.05 : ctx.fs * 0.35;
+}
+
+function drawGrid(ctx: PageContext, ticks: number[], out: Shape[]): void {
+  const { margin, innerW } = ctx.g;
+  for (const t of ticks) out.push(line(`grid:${t}`, margin, ctx.y(t), margin + innerW, ctx.y(t), 0.1, '#ccc'));
+}
+
+/** Layer bases strictly inside the page; the page top and end are never boundaries. */
+function innerBoundaries(ctx: PageContext): { id: string; b: number }[] {
+  const out: { id: string; b: number }[] = [];
+  for (const layer of ctx.borehole.layers) {
+    const b = num0(layer.to);
+    if (b > ctx.C + EPS && b < ctx.E - EPS) out.push({ id: layer.id, b });
+  }
+  return out;
+}
+
+function drawBoundaries(ctx: PageContext, out: Shape[]): void {
+  const mode = ctx.o.boundaryLines;
+  if (mode !== 'full' && mode !== 'graphic') return;
+  const boxes = ctx.g.columns.filter((c) => (mode === 'full' ? !SCALE_COLUMNS.has(c.id) : GRAPHIC_COLUMNS.has(c.id)));
+  for (const { id, b } of innerBoundaries(ctx)) {
+    const yb = ctx.y(b);
+    for (const c of boxes) out.push(line(`bd:${id}:${c.id}`, c.x, yb, c.x + c.w, yb, 0.2));
+  }
+}
+
+function drawDepth(ctx: PageContext, box: ColumnBox, ticks: number[], step: number, out: Shape[]): void {
+  const { x, w } = box;
+  const decimals = step < 1 ? 1 : 0;
+  for (const t of ticks) {
+    const yt = ctx.y(t);
+    out.push(line(`dt:${t}`, x + w - 1.6, yt, x + w, yt, 0.15));
+    out.push(text(`dl:${t}`, x + w - 2.2, yt + tickLabelOffset(ctx, t), ctx.fs, ctx.num(t, decimals), { anchor: 'end' }));
+  }
+}
+
+function drawElevation(ctx: PageContext, box: ColumnBox, ticks: number[], out: Shape[]): void {
+  const elevation = ctx.borehole.elevation;
+  if (typeof elevation !== 'number' || !Number.isFinite(elevation)) return;
+  const { x, w } = box;
+  for (const t of ticks) {
+    const yt = ctx.y(t);
+    out.push(line(`et:${t}`, x, yt, x + 1.2, yt, 0.15));
+    out.push(text(`el:${t}`, x + w - 1, yt + tickLabelOffset(ctx, t), ctx.fs * 0.9, ctx.num(elevation - t), { anchor: 'end' }));
+  }
+}
+
+function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
+  const xr = box.x + box.w - 0.8;
+  const elevation = ctx.borehole.elevation;
+  const withElevation = ctx.o.boundaryElevation && typeof elevation === 'number' && Number.isFinite(elevation);
+  for (const { id, b } of innerBoundaries(ctx)) {
+    const yb = ctx.y(b);
+    out.push(text(`lb:${id}`, xr, yb - 0.7, ctx.fs * 0.95, ctx.o.boundaryDepth ? ctx.num(b) : '', { anchor: 'end', bold: true }));
+    if (withElevation) {
+      out.push(text(`le:${id}`, xr, yb + ctx.fs * 0.95, ctx.fs * 0.8, `(${ctx.num((elevation as number) - b)})`, {
+        anchor: 'end', fill: '#444',
+      }));
+    }
+  }
+}
+
+function drawLithology(ctx: PageContext, box: ColumnBox, layers: PageLayer[], out: Shape[]): void {
+  for (const l of layers) {
+    const code = lithologyOf(l.layer.lithology).code;
+    out.push(rect(`li:${l.layer.id}`, box.x, l.y1, box.w, l.y2 - l.y1, `url(#${ctx.prefix}-${code})`, INK, 0.2));
+  }
+}
+
+type IntervalField = 'classification' | 'consistency' | 'weathering';
+
+function drawIntervalTexts(ctx: PageContext, box: ColumnBox, layers: PageLayer[], field: IntervalField,
+  size: number, out: Shape[]): void {
+  for (const l of layers) {
+    const lines = fitInterval(ctx, String(l.layer[field] ?? ''), box, l.y1, l.y2, size);
+    for (let i = 0; i < lines.length; i++) {
+      const ln = lines[i];
+      out.push(text(`${field}:${l.layer.id}:${i}`, ln.x, ln.y, size, ln.text, { anchor: 'middle' }));
+    }
+  }
+}
+
+function drawStratigraphy(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
+  const { C, E } = ctx;
+  const layers = ctx.borehole.layers;
+  const size = ctx.fs * 0.9;
+  let i = 0;
+  let top = 0;
+  while (i < layers.length) {
+    const first = layers[i];
+    const label = first.stratigraphy ?? '';
+    let base = num0(first.to);
+    let j = i + 1;
+    while (j < layers.length && (layers[j].stratigraphy ?? '') === label) {
+      base = num0(layers[j].to);
+      j++;
+    }
+    if (base > C + EPS && top < E - EPS) {
+      const y1 = ctx.y(Math.max(top, C));
+      const y2 = ctx.y(Math.min(base, E));
+      out.push(line(`sl:${first.id}`, box.x, y2, box.x + box.w, y2, 0.25));
+      const lines = fitInterval(ctx, label, box, y1, y2, size);
+      for (let k = 0; k < lines.length; k++) {
+        const ln = lines[k];
+        out.push(text(`st:${first.id}:${k}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', italic: true }));
+      }
+    }
+    top = base;
+    i = j;
+  }
+}
+
+function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], out: Shape[]): void {
+  const prefix = `(${ctx.texts.continued}) `;
+  const blocks = layers.map((l) => ({
+    key: l.layer.id,
+    top: l.y1,
+    bottom: l.y2,
+    text: (l.top < ctx.C - EPS ? prefix : '') + (l.layer.description ?? ''),
+  }));
+  const pitch = ctx.g.lineH;
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders);
+  const { x, w } = box;
+  for (const b of laid) {
+    if (b.overflows && b.lines.length > 0) {
+      out.push(rect(`dm:${b.key}`, x + 0.3, b.y - 0.3, w - 0.6, b.lines.length * pitch + 0.5, '#fff'));
+    }
+    if (b.leader) {
+      const { x1, y1, x2, y2 } = b.leader;
+      out.push({
+        t: 'polyline', k: `dp:${b.key}`, points: `${r(x1)},${r(y1)} ${r(x2)},${r(y2)}`,
+        fill: 'none', stroke: '#666', sw: 0.12,
+      });
+    }
+    const tx = x + 0.8 + (b.leader ? 1.4 : 0);
+    for (let i = 0; i < b.lines.length; i++) {
+      out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i]));
+    }
+  }
+}
+
+function r(v: number): number {
+  return Math.round(v * 1000) / 1000;
+}
+
+function drawRemarks(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
+  const { C, E } = ctx;
+  const remarks = ctx.borehole.remarks
+    .map((rm, i) => ({ rm, i, d: num0(rm.depth) }))
+    .filter((e) => e.d >= C - EPS && e.d <= E + EPS)
+    .sort((a, b) => a.d - b.d || a.i - b.i);
+  const size = ctx.fs * 0.9;
+  const pitch = ctx.g.lineH * 0.9;
+  const blocks = remarks.map(({ rm, d }) => ({
+    key: rm.id,
+    top: ctx.y(d),
+    bottom: ctx.B,
+    text: `${ctx.num(d)}: ${rm.text ?? ''}`,
+  }));
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, size, pitch, true);
+  for (const b of laid) {
+    if (b.overflows && b.lines.length > 0) {
+      out.push(rect(`rm:${b.key}`, box.x + 0.3, b.y - 0.3, box.w - 0.6, b.lines.length * pitch + 0.5, '#fff'));
+    }
+    for (let i = 0; i < b.lines.length; i++) {
+      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.y + i * pitch + 0.82 * size, size, b.lines[i]));
+    }
+  }
+}
+
+function drawOverlay(ctx: PageContext, layers: PageLayer[], out: Shape[]): void {
+  const { margin, innerW } = ctx.g;
+  for (const l of layers) {
+    const selected = l.layer.id === ctx.selectedLayerId;
+    out.push({
+      t: 'hit', k: `ov:${l.layer.id}`,
+      x: r(margin), y: r(l.y1), w: r(innerW), h: r(Math.max(l.y2 - l.y1, 0.6)),
+      fill: selected ? 'rgba(0,120,212,0.07)' : 'transparent',
+      stroke: selected ? '#0078d4' : 'none',
+      layerId: l.layer.id,
+    });
+  }
+}
+
+function drawEndMark(ctx: PageContext, out: Shape[]): void {
+  const { g, page } = ctx;
+  const total = g.total;
+  // A page that starts exactly at the end of the borehole (the legend-only page
+  // after a full one) would repeat the mark the previous page already carries.
+  const onPage = total <= page.to + EPS && (total > ctx.C + EPS || page.index === 0);
+  if (!onPage) return;
+  const yy = ctx.y(total);
+  out.push(line('end:line', g.margin, yy, g.margin + g.innerW, yy, 0.5));
+  const desc = ctx.column('description');
+  const last = g.columns[g.columns.length - 1];
+  const x = desc ? desc.x + 1 : last ? last.x + 1 : g.margin + 1;
+  const words = ctx.lang === 'cs' ? 'Konec vrtu' : 'End of borehole';
+  const mark: TextShape = text('end:text', x, yy + ctx.fs * 1.3, ctx.fs, `${words} ${ctx.num(total)} m`, { bold: true });
+  out.push(mark);
+}
