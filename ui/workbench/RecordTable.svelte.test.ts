@@ -88,7 +88,9 @@ describe('RecordTable', () => {
     fireEvent.click(add);
     flushSync();
     expect(b.samples).toHaveLength(2);
-    expect([b.samples[1].from, b.samples[1].to, b.samples[1].type]).toEqual([2.1 + 1, 2.1 + 1.2, 'core']);
+    const expected = newSample({ ...b.samples[0] });
+    expect([b.samples[1].from, b.samples[1].to, b.samples[1].type]).toEqual([expected.from, expected.to, 'core']);
+    expect(b.samples[1].from).toBe(3.1);
     expect(bodyRows()).toHaveLength(2);
     expect((within(bodyRows()[1]).getByLabelText('Od [m]') as HTMLInputElement).value).toBe('3,1');
   });

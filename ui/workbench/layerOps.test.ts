@@ -11,6 +11,9 @@ import {
   splitLayer,
 } from './layerOps';
 
+// The store's own storage is not needed: it does not load under the test runner.
+vi.mock('../state/storage', () => ({ storage: null, isWebDemo: true }));
+
 /** A borehole whose layers end at the given bases, lettered A, B, C … */
 function boreholeWith(bases: (number | null)[], descriptions: string[] = []): Borehole {
   const b = newBorehole('J-1');
