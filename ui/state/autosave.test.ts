@@ -1,0 +1,433 @@
+// @vitest-environment jsdom
+import { flushSync } from 'svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { newBorehole, newLayer, newSite, type Site } from '../records/records';
+import { defaultOptions } from '../sheet/options';
+import { fakeStorage, type FakeStorage } from './fakeStorage';
+import { LEGACY_KEY, SAVE_DELAY_MS, Store } from './store.svelte';
+
+vi.mock('./storage', () => ({ storage: null, isWebDemo: true }));
+
+const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+const stores: Store[] = [];
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  localStorage.clear();
+});
+
+afterEach(() => {
+  for (const s of stores.splice(0)) s.dispose();
+  vi.useRealTimers();
+});
+
+/** Two stored sites: "Alfa" with boreholes A-1 and A-2, "Beta" with B-1. */
+function storedSites(): Site[] {
+  const alfa = newSite('Alfa');
+  const a1 = newBorehole('A-1');
+  a1.layers.push(newLayer(null));
+  alfa.boreholes = [a1, newBorehole('A-2')];
+  const beta = newSite('Beta');
+  beta.boreholes = [newBorehole('B-1')];
+  return [alfa, beta];
+}
+
+/** Settings as a store with default state would write them. */
+function settledSettings(extra: Record<string, string> = {}): Record<string, string> {
+  return {
+    seeded: '2026-01-01T00:00:00.000Z',
+    options: JSON.stringify(defaultOptions()),
+    templates: '[]',
+    session: '{"tabs":[],"active":null}',
+    ...extra,
+  };
+}
+
+async function started(fake: FakeStorage): Promise<Store> {
+  const store = new Store(fake, { start: true });
+  stores.push(store);
+  await store.started;
+  return store;
+}
+
+// The timers are fake; Node's setImmediate is not, so it yields to real macrotasks.
+const { setImmediate } = globalThis as unknown as { setImmediate(run: () => void): void };
+const macrotask = () => new Promise<void>((resolve) => setImmediate(resolve));
+
+/** Lets the watcher see the changes, runs the debounce timer and waits for the passes to end. */
+async function autosave(store: Store): Promise<void> {
+  flushSync();
+  await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+  await idle(store);
+}
+
+async function idle(store: Store): Promise<void> {
+  for (let i = 0; i < 200 && store.running; i++) await macrotask();
+  expect(store.running).toBe(false);
+}
+
+/** The calls made from now on. */
+function callsFrom(fake: FakeStorage): () => string[] {
+  const start = fake.log.length;
+  return () => fake.log.slice(start);
+}
+
+/** A gate that holds every storage call until released. */
+function hold(fake: FakeStorage): () => void {
+  let release!: () => void;
+  fake.gate = new Promise<void>((resolve) => (release = resolve));
+  return () => {
+    fake.gate = null;
+    release();
+  };
+}
+
+describe('start-up load', () => {
+  it('seeds the demonstration sites on a first start and writes them all in the first pass', async () => {
+    const fake = fakeStorage();
+    const store = await started(fake);
+    expect(fake.log).toEqual([
+      'info', 'loadAll', 'getSetting seeded', 'setSetting seeded',
+      'getSetting options', 'getSetting templates', 'getSetting session',
+    ]);
+    expect(fake.settings.get('seeded')).toMatch(ISO);
+    expect(store.ready).toBe(true);
+    expect(store.sites.map((s) => s.name)).toEqual(['Bytový dům Libeň', 'Monitoring skládky Kladno']);
+    expect(store.startSiteId).toBe(store.sites[0].id);
+
+    const calls = callsFrom(fake);
+    await autosave(store);
+    expect(calls()).toEqual([
+      'saveSite Bytový dům Libeň@0', 'saveBorehole J-1@0', 'saveBorehole J-2@1',
+      'saveSite Monitoring skládky Kladno@1', 'saveBorehole HV-1@0',
+      'setSetting options', 'setSetting templates', 'setSetting session',
+      'info',
+    ]);
+    expect(store.dbInfo).toMatchObject({ sites: 2, boreholes: 3, layers: 17 });
+    expect(store.save).toEqual({ status: 'saved', at: expect.stringMatching(/^\d\d:\d\d$/), error: '' });
+  });
+
+  it('takes the sites of the older local-storage key once and never writes the key', async () => {
+    const legacy = storedSites();
+    const text = JSON.stringify({ sites: legacy, other: 1 });
+    localStorage.setItem(LEGACY_KEY, text);
+    const fake = fakeStorage();
+    const store = await started(fake);
+    expect(store.sites).toEqual(legacy);
+    await autosave(store);
+    expect([...fake.sites.values()].map((s) => s.site.name)).toEqual(['Alfa', 'Beta']);
+    expect(fake.boreholes.size).toBe(3);
+    expect(localStorage.getItem(LEGACY_KEY)).toBe(text);
+  });
+
+  it.each([
+    ['an empty sites list', '{"sites":[]}'],
+    ['text that is not JSON', '{"sites": ['],
+    ['sites that are not a list', '{"sites":"Alfa"}'],
+    ['a site that is not an object', '{"sites":[42]}'],
+  ])('seeds the demonstration sites when the older key holds %s', async (_what, text) => {
+    localStorage.setItem(LEGACY_KEY, text);
+    const store = await started(fakeStorage());
+    expect(store.sites.map((s) => s.name)).toEqual(['Bytový dům Libeň', 'Monitoring skládky Kladno']);
+    expect(localStorage.getItem(LEGACY_KEY)).toBe(text);
+  });
+
+  it('starts empty when storage has no site but was seeded before, and does not read the older key', async () => {
+    localStorage.setItem(LEGACY_KEY, JSON.stringify({ sites: storedSites() }));
+    const fake = fakeStorage({ settings: { seeded: '2026-01-01T00:00:00.000Z' } });
+    const store = await started(fake);
+    expect(store.sites).toEqual([]);
+    expect(store.startSiteId).toBeNull();
+    expect(fake.log).not.toContain('setSetting seeded');
+    const calls = callsFrom(fake);
+    await autosave(store);
+    // Nothing was stored, so the settings are written; no record, so no info.
+    expect(calls()).toEqual(['setSetting options', 'setSetting templates', 'setSetting session']);
+  });
+
+  it('remembers loaded data as saved: a pass over unchanged data makes no call at all', async () => {
+    const fake = fakeStorage({ sites: storedSites(), settings: settledSettings() });
+    const store = await started(fake);
+    const calls = callsFrom(fake);
+    await autosave(store);
+    expect(calls()).toEqual([]);
+    expect(store.save.status).toBe('saved');
+  });
+
+  it('restores the session without the tabs of boreholes that no longer exist', async () => {
+    const sites = storedSites();
+    const [a1, a2] = sites[0].boreholes;
+    const session = JSON.stringify({ tabs: [a1.id, 'gone', a2.id], active: 'gone' });
+    const store = await started(fakeStorage({ sites, settings: settledSettings({ session }) }));
+    expect(store.tabs).toEqual([a1.id, a2.id]);
+    expect(store.active).toBe(a1.id);
+    expect(store.current?.borehole.name).toBe('A-1');
+
+    const kept = JSON.stringify({ tabs: [a1.id, a2.id], active: a2.id });
+    const again = await started(fakeStorage({ sites, settings: settledSettings({ session: kept }) }));
+    expect([again.tabs, again.active]).toEqual([[a1.id, a2.id], a2.id]);
+  });
+
+  it('merges stored options over the defaults and writes the completed options back', async () => {
+    const stored = { paper: 'A3', margin: 15, header: { show: false }, future: 'x' };
+    const fake = fakeStorage({ sites: storedSites(), settings: settledSettings({ options: JSON.stringify(stored) }) });
+    const store = await started(fake);
+    expect(store.options.paper).toBe('A3');
+    expect(store.options.header.company).toBe('Zemvik s.r.o.');
+    expect(store.options.footer).toEqual(defaultOptions().footer);
+    const calls = callsFrom(fake);
+    await autosave(store);
+    expect(calls()).toEqual(['setSetting options']);
+    const written = JSON.parse(fake.settings.get('options')!);
+    expect(written).toMatchObject({ paper: 'A3', margin: 15, future: 'x', header: { show: false, company: 'Zemvik s.r.o.' } });
+    expect(written.columns).toHaveLength(15);
+  });
+
+  it.each([
+    ['templates that are not a list', { templates: '{"name":"x"}' }, [], [], null],
+    ['templates with unusable entries', { templates: '[1,{"name":"Moje","options":{}},{"name":2,"options":{}}]' }, ['Moje'], [], null],
+    ['a session that is not an object', { session: '[1,2]' }, [], [], null],
+    ['a session without lists', { session: '{"tabs":"x","active":5}' }, [], [], null],
+  ])('reads %s as far as it makes sense and rewrites it', async (_what, settings, templates, tabs, active) => {
+    const fake = fakeStorage({ sites: storedSites(), settings: settledSettings(settings) });
+    const store = await started(fake);
+    expect(store.ready).toBe(true);
+    expect(store.templates.map((t) => t.name)).toEqual(templates);
+    expect([store.tabs, store.active]).toEqual([tabs, active]);
+    const calls = callsFrom(fake);
+    await autosave(store);
+    expect(calls()).toEqual([`setSetting ${Object.keys(settings)[0]}`]);
+  });
+
+  it.each([
+    ['a failing storage call', (f: FakeStorage) => (f.failWhen = (line) => (line === 'loadAll' ? new Error('disk I/O error') : null)), 'Error: disk I/O error'],
+    ['a stored setting that is not JSON', (f: FakeStorage) => f.settings.set('session', '{tabs'), expect.stringMatching(/^SyntaxError: /)],
+  ])('ends the load on %s: loadError is set and nothing is ever saved', async (_what, spoil, message) => {
+    const fake = fakeStorage({ sites: storedSites(), settings: settledSettings() });
+    spoil(fake);
+    const store = await started(fake);
+    expect(store.ready).toBe(false);
+    expect(store.loadError).toEqual(message);
+    const calls = callsFrom(fake);
+    store.options.margin = 33;
+    await autosave(store);
+    await store.flush();
+    expect(calls()).toEqual([]);
+  });
+
+  it('drops a pass requested before the load has finished, so stored settings survive', async () => {
+    const stored = settledSettings({ options: JSON.stringify({ ...defaultOptions(), margin: 15 }) });
+    const fake = fakeStorage({ sites: storedSites(), settings: stored });
+    const release = hold(fake);
+    const store = new Store(fake, { start: true });
+    stores.push(store);
+    await store.flush(); // as the print key would, while the load still waits
+    release();
+    await store.started;
+    expect(fake.log.filter((l) => !l.startsWith('getSetting') && l !== 'info' && l !== 'loadAll')).toEqual([]);
+    expect(store.options.margin).toBe(15);
+    await autosave(store);
+    expect(fake.settings.get('options')).toBe(stored.options);
+  });
+});
+
+describe('save passes', () => {
+  async function loaded() {
+    const fake = fakeStorage({ sites: storedSites(), settings: settledSettings() });
+    const store = await started(fake);
+    await autosave(store);
+    return { fake, store };
+  }
+
+  it('an edited layer description sends one borehole 250 ms after the last change, without "saving"', async () => {
+    const { fake, store } = await loaded();
+    store.save.at = '';
+    const calls = callsFrom(fake);
+    const layer = store.sites[0].boreholes[0].layers[0];
+    for (const text of ['J', 'Jí', 'Jíl']) {
+      layer.description = text;
+      flushSync();
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS - 10);
+    }
+    expect(calls()).toEqual([]);
+
+    const release = hold(fake);
+    await vi.advanceTimersByTimeAsync(10);
+    expect(store.running).toBe(true);
+    expect(store.save.status).toBe('saved');
+    release();
+    await idle(store);
+    expect(calls()).toEqual(['saveBorehole A-1@0', 'info']);
+    expect([...fake.boreholes.values()][0].borehole.layers[0].description).toBe('Jíl');
+    expect(store.save).toEqual({ status: 'saved', at: expect.stringMatching(/^\d\d:\d\d$/), error: '' });
+  });
+
+  it('a renamed site sends one site and reads "saving" during the pass', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.save.error = 'old';
+    store.sites[1].name = 'Gama';
+    const release = hold(fake);
+    flushSync();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(store.save.status).toBe('saving');
+    release();
+    await idle(store);
+    expect(calls()).toEqual(['saveSite Gama@1', 'info']);
+    expect(store.save.status).toBe('saved');
+  });
+
+  it.each([
+    ['opening a tab', (s: Store) => s.open(s.sites[0].boreholes[1].id), ['setSetting session']],
+    ['changing an option', (s: Store) => (s.options.margin = 12), ['setSetting options']],
+    ['saving a template', (s: Store) => s.saveTemplate('Moje'), ['setSetting templates']],
+    ['changing zoom, panel, selection and dialogs', (s: Store) => {
+      s.zoom = 1.5;
+      s.panel = 'output';
+      s.selectedLayer[s.sites[0].boreholes[0].id] = 0;
+      s.palette = true;
+      s.about = true;
+    }, []],
+  ])('%s writes only what belongs to it', async (_what, change, expected) => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    change(store);
+    flushSync();
+    if (expected.length === 0) expect(store.timer).toBeNull();
+    await autosave(store);
+    expect(calls()).toEqual(expected);
+  });
+
+  it('adding a site in front rewrites every site but none of their boreholes', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.addSite();
+    await autosave(store);
+    expect(calls()).toEqual(['saveSite Nová lokalita@0', 'saveSite Alfa@1', 'saveSite Beta@2', 'info']);
+  });
+
+  it('deletes the boreholes of a deleted site one by one, then the site, after the writes', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    const alfa = store.sites[0];
+    store.deleteBorehole(store.sites[1], store.sites[1].boreholes[0].id);
+    store.deleteSite(alfa.id);
+    store.addSite();
+    await autosave(store);
+    expect(calls()).toEqual([
+      // Beta keeps its position 1, so only the new site is written.
+      'saveSite Nová lokalita@0',
+      'deleteBorehole A-1', 'deleteBorehole A-2', 'deleteBorehole B-1',
+      'deleteSite Alfa',
+      'info',
+    ]);
+    expect([...fake.sites.values()].map((s) => s.site.name)).toEqual(['Beta', 'Nová lokalita']);
+    expect(fake.boreholes.size).toBe(0);
+  });
+
+  it('a pass that only deletes does not read the storage information', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.deleteSite(store.sites[1].id);
+    await autosave(store);
+    expect(calls()).toEqual(['deleteBorehole B-1', 'deleteSite Beta']);
+  });
+
+  it('requests during a running pass collapse into exactly one further pass', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.sites[0].name = 'Alfa 2';
+    const release = hold(fake);
+    const first = store.flush();
+    await macrotask();
+    expect(store.running).toBe(true);
+    store.sites[1].name = 'Beta 2';
+    // These return at once, without waiting for the running pass.
+    await Promise.all([store.flush(), store.flush(), store.flush()]);
+    expect(calls()).toEqual(['saveSite Alfa 2@0']);
+    release();
+    await first;
+    await idle(store);
+    expect(calls()).toEqual(['saveSite Alfa 2@0', 'info', 'saveSite Beta 2@1', 'info']);
+    expect(store.timer).toBeNull();
+  });
+
+  it('works on a copy: an edit made during a pass is written by the next pass', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.sites[0].boreholes[0].name = 'A-1 nová';
+    const release = hold(fake);
+    flushSync();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    store.sites[0].boreholes[0].name = 'A-1 novější';
+    release();
+    await idle(store);
+    expect(calls()).toEqual(['saveBorehole A-1 nová@0', 'info']);
+    await autosave(store);
+    expect(calls().slice(2)).toEqual(['saveBorehole A-1 novější@0', 'info']);
+  });
+
+  it('a failing call ends the pass; the next change resends exactly what is still unsaved', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    const infoBefore = store.dbInfo;
+    store.save.at = '10:00';
+    // Every record changes; the second borehole write fails.
+    store.sites.forEach((s) => {
+      s.notes = 'x';
+      s.boreholes.forEach((b) => (b.notes = 'x'));
+    });
+    fake.failWhen = (line) => (line === 'saveBorehole A-2@1' ? new Error('UNIQUE constraint failed: layers.id') : null);
+    await autosave(store);
+    expect(calls()).toEqual(['saveSite Alfa@0', 'saveBorehole A-1@0', 'saveBorehole A-2@1']);
+    expect(store.save).toEqual({ status: 'error', at: '10:00', error: 'UNIQUE constraint failed: layers.id' });
+    expect(store.dbInfo).toBe(infoBefore);
+
+    // Nothing retries by itself.
+    await vi.advanceTimersByTimeAsync(5 * SAVE_DELAY_MS);
+    expect(calls()).toHaveLength(3);
+
+    fake.failWhen = null;
+    store.zoom = 2; // not persistent: still nothing
+    await autosave(store);
+    expect(calls()).toHaveLength(3);
+
+    store.options.margin = 11;
+    await autosave(store);
+    expect(calls().slice(3)).toEqual([
+      'saveBorehole A-2@1', 'saveSite Beta@1', 'saveBorehole B-1@0', 'setSetting options', 'info',
+    ]);
+    expect(store.save.status).toBe('saved');
+    expect(store.save.error).toBe('');
+  });
+
+  it('replacing all data by the demonstration writes the new sites, then deletes the old ones', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.open(store.sites[0].boreholes[0].id);
+    store.resetToDemo();
+    await autosave(store);
+    expect(calls()).toEqual([
+      'saveSite Bytový dům Libeň@0', 'saveBorehole J-1@0', 'saveBorehole J-2@1',
+      'saveSite Monitoring skládky Kladno@1', 'saveBorehole HV-1@0',
+      'deleteBorehole A-1', 'deleteBorehole A-2', 'deleteBorehole B-1',
+      'deleteSite Alfa', 'deleteSite Beta',
+      'info',
+    ]);
+    expect(fake.settings.get('seeded')).toBe('2026-01-01T00:00:00.000Z');
+  });
+
+  it('survives a reload: what a pass wrote loads back as saved', async () => {
+    const { fake, store } = await loaded();
+    store.sites[0].boreholes[0].layers.push(newLayer(store.sites[0].boreholes[0].layers[0]));
+    store.open(store.sites[1].boreholes[0].id);
+    await autosave(store);
+
+    const reloaded = await started(fake);
+    expect(reloaded.sites.map((s) => s.boreholes.map((b) => b.layers.length))).toEqual([[2, 0], [0]]);
+    expect([reloaded.tabs, reloaded.active]).toEqual([store.tabs, store.active]);
+    const calls = callsFrom(fake);
+    await autosave(reloaded);
+    expect(calls()).toEqual([]);
+  });
+});
