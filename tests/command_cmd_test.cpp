@@ -1,0 +1,121 @@
+// Drives the stralo-cmd executable through files on its standard streams.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <sqlite3.h>
+
+#include "command_fixture.hpp"
+
+namespace {
+
+using stralo::test::TempDir;
+
+struct CmdRun {
+    int exit_code = -1;
+    std::vector<std::string> lines;
+    std::string err;
+};
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+CmdRun run_cmd(const TempDir& dir, const std::string& env, const std::string& input) {
+    std::ofstream(dir.path() / "in.txt", std::ios::binary) << input;
+    std::string command = "cd '" + dir.path().string() + "' && env -u STRALO_LOG " + env + " '" STRALO_CMD_PATH
+                          "' <in.txt >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    CmdRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream out(read_file(dir.path() / "out.txt"));
+    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+    run.err = read_file(dir.path() / "err.txt");
+    return run;
+}
+
+TEST(StraloCmd, AnswersTheCommandTableLineByLine) {
+    TempDir dir;
+    struct Step {
+        const char* request;
+        std::string answer;
+    };
+    const std::string version = sqlite3_libversion();
+    const Step steps[] = {
+        {R"({"cmd":"db_info"})", R"({"ok":{"path":"stralo.db","nextToExe":false,"sqliteVersion":")" + version +
+                                     R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0}})"},
+        {R"({"cmd":"db_load_all","args":{}})", R"({"ok":[]})"},
+        {R"({"cmd":"db_save_site","args":{"site":{"id":"s1","name":"Hráz \"A\""},"position":0}})", R"({"ok":null})"},
+        {R"({"cmd":"db_save_borehole","args":{"siteId":"s1","borehole":{"id":"b1","layers":[["L1",2],{"id":"L2","to":0.1}]},"position":0}})",
+         R"({"ok":null})"},
+        {R"({"cmd":"db_set_setting","args":{"key":"seeded","value":"2026-03-09T07:05:41.127Z"}})", R"({"ok":null})"},
+        {R"({"cmd":"db_get_setting","args":{"key":"seeded"}})", R"({"ok":"2026-03-09T07:05:41.127Z"})"},
+        {R"({"cmd":"db_get_setting","args":{"key":"session"}})", R"({"ok":null})"},
+        {R"({"cmd":"db_save_site","args":{"site":{},"position":3.0}})",
+         R"({"err":"invalid args `position` for command `db_save_site`: invalid type: floating point `3.0`, expected i64"})"},
+        {R"({"cmd":"db_save_borehole","args":{"siteId":null}})",
+         R"({"err":"invalid args `siteId` for command `db_save_borehole`: invalid type: null, expected a string"})"},
+        {R"({"cmd":"db_delete_borehole","args":{"id":"b1"}})", R"({"ok":null})"},
+        {R"({"cmd":"db_delete_site","args":{"id":"nope"}})", R"({"ok":null})"},
+        {R"({"cmd":"DB_INFO"})", R"({"err":"command DB_INFO not found"})"},
+    };
+    std::string input;
+    for (const auto& s : steps) input += std::string(s.request) + "\n";
+    input += R"({"cmd":"db_load_all"})";  // last line without a line break
+    input += "\n";
+    CmdRun run = run_cmd(dir, "STRALO_DB=stralo.db", input);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.lines.size(), std::size(steps) + 1);
+    for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(run.lines[i], steps[i].answer) << steps[i].request;
+
+    nlohmann::json last = nlohmann::json::parse(run.lines.back());
+    ASSERT_TRUE(last.contains("ok"));
+    EXPECT_EQ(last["ok"][0]["name"], "Hráz \"A\"");
+    EXPECT_EQ(last["ok"][0]["boreholes"], nlohmann::json::array());
+    EXPECT_NE(run.lines.back().find(R"("origin":"local")"), std::string::npos);
+}
+
+TEST(StraloCmd, BadLinesGetAnErrorAndTheDriverGoesOn) {
+    TempDir dir;
+    const char* bad[] = {
+        "garbage", "", "[]", "5", R"({"args":{}})", R"({"cmd":5})", R"({"cmd":"db_info","args":[]})",
+        R"({"cmd":"db_info")", "\xff\xfe",
+    };
+    std::string input;
+    for (const char* line : bad) input += std::string(line) + "\n";
+    input += "{\"cmd\":\"db_load_all\"}\r\n";
+    CmdRun run = run_cmd(dir, "STRALO_DB=stralo.db", input);
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_EQ(run.lines.size(), std::size(bad) + 1);
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        nlohmann::json line = nlohmann::json::parse(run.lines[i]);  // always valid JSON
+        EXPECT_TRUE(line.contains("err") && line["err"].is_string()) << run.lines[i];
+        EXPECT_EQ(line.size(), 1u);
+    }
+    EXPECT_EQ(run.lines.back(), R"({"ok":[]})");
+}
+
+TEST(StraloCmd, StartUpFailureGoesToStandardErrorWithNonZeroExit) {
+    TempDir dir;
+    CmdRun run = run_cmd(dir, "STRALO_DB=missing/folder/stralo.db", R"({"cmd":"db_info"})"
+                                                                  "\n");
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.err.rfind("Databázi missing/folder/stralo.db nelze otevřít: ", 0), 0u) << run.err;
+}
+
+TEST(StraloCmd, LogsTheDatabasePathOnlyWhenAsked) {
+    TempDir dir;
+    CmdRun quiet = run_cmd(dir, "STRALO_DB=a.db", "");
+    EXPECT_EQ(quiet.err, "");
+    CmdRun logged = run_cmd(dir, "STRALO_DB=a.db STRALO_LOG=1", "");
+    EXPECT_EQ(logged.err, "[INFO app_lib] Stralo database: a.db\n");
+}
+
+}  // namespace
