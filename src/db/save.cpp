@@ -45,10 +45,13 @@ private:
     bool begun_ = false;
 };
 
-std::string now_sql(std::string_view before, std::string_view after) {
-    std::string sql(before);
-    sql += NOW;
-    sql += after;
+// The statement text with every "{NOW}" replaced by the time-stamp expression,
+// so SQLite evaluates it when the statement runs.
+std::string with_now(std::string sql) {
+    for (auto at = sql.find("{NOW}"); at != std::string::npos; at = sql.find("{NOW}", at)) {
+        sql.replace(at, 5, NOW);
+        at += NOW.size();
+    }
     return sql;
 }
 
@@ -70,19 +73,18 @@ Status insert_children(Connection& conn, std::string_view sql, const std::vector
 
 Status write_borehole(Connection& conn, std::string_view site_id, const Borehole& b,
                       std::int64_t position) {
-    static const std::string upsert = now_sql(
+    static const std::string upsert = with_now(
         "INSERT INTO boreholes (id, site_id, position, name, purpose, x, y, elevation, date_start,\n"
         "  date_end, method, diameter, inclination, contractor, driller, logged_by, checked_by,\n"
         "  notes, updated_at)\n"
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ",
-        ")\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, {NOW})\n"
         "ON CONFLICT(id) DO UPDATE SET site_id = excluded.site_id, position = excluded.position,\n"
         "  name = excluded.name, purpose = excluded.purpose, x = excluded.x, y = excluded.y,\n"
         "  elevation = excluded.elevation, date_start = excluded.date_start,\n"
         "  date_end = excluded.date_end, method = excluded.method, diameter = excluded.diameter,\n"
         "  inclination = excluded.inclination, contractor = excluded.contractor,\n"
         "  driller = excluded.driller, logged_by = excluded.logged_by,\n"
-        "  checked_by = excluded.checked_by, notes = excluded.notes, updated_at = ");
+        "  checked_by = excluded.checked_by, notes = excluded.notes, updated_at = {NOW}");
     if (auto st = execute(conn, upsert, b.id, site_id, position, b.name, b.purpose, b.x, b.y,
                           b.elevation, b.dateStart, b.dateEnd, b.method, b.diameter,
                           b.inclination, b.contractor, b.driller, b.loggedBy, b.checkedBy,
@@ -164,16 +166,15 @@ Status write_borehole(Connection& conn, std::string_view site_id, const Borehole
 }  // namespace
 
 Status save_site(Connection& conn, const Site& site, std::int64_t position) {
-    static const std::string upsert = now_sql(
+    static const std::string upsert = with_now(
         "INSERT INTO sites (id, position, code, name, client, locality, coord_system,\n"
         "  height_system, notes, origin, remote_id, remote_rev, pulled_at, updated_at)\n"
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ",
-        ")\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, {NOW})\n"
         "ON CONFLICT(id) DO UPDATE SET position = excluded.position, code = excluded.code,\n"
         "  name = excluded.name, client = excluded.client, locality = excluded.locality,\n"
         "  coord_system = excluded.coord_system, height_system = excluded.height_system,\n"
         "  notes = excluded.notes, origin = excluded.origin, remote_id = excluded.remote_id,\n"
-        "  remote_rev = excluded.remote_rev, pulled_at = excluded.pulled_at, updated_at = ");
+        "  remote_rev = excluded.remote_rev, pulled_at = excluded.pulled_at, updated_at = {NOW}");
     const std::string_view origin = site.origin.empty() ? std::string_view("local") : site.origin;
     if (auto st = execute(conn, upsert, site.id, position, site.code, site.name, site.client,
                           site.locality, site.coordSystem, site.heightSystem, site.notes, origin,
