@@ -1,0 +1,31 @@
+// Mounts the sheets view on reactive props for the browser checks and the
+// redraw benchmark; not part of the program.
+
+import { flushSync, mount, unmount } from 'svelte';
+import type { Borehole, Site } from '../../records/records';
+import type { OutputOptions } from '../options';
+import LogSheets from '../LogSheets.svelte';
+
+export interface SheetsProps {
+  borehole: Borehole;
+  site: Site;
+  options: OutputOptions;
+  zoom: number;
+  selectedLayerId: string | null;
+  onselectlayer?: (id: string) => void;
+  container: HTMLElement | null;
+}
+
+export interface MountedSheets {
+  props: SheetsProps;
+  /** Applies pending changes to the DOM now. */
+  flush: () => void;
+  destroy: () => void;
+}
+
+export function mountSheets(target: HTMLElement, initial: Omit<SheetsProps, 'container'>): MountedSheets {
+  const props = $state<SheetsProps>({ ...initial, container: null });
+  const app = mount(LogSheets, { target, props });
+  flushSync();
+  return { props, flush: () => flushSync(), destroy: () => unmount(app) };
+}
