@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+#include "db/load.hpp"
+#include "db/save.hpp"
+#include "db_fixture.hpp"
+
+namespace stralo::db {
+namespace {
+
+using namespace stralo::db::testing;
+
+class Save : public DbTest {
+protected:
+    void site(const Site& s, std::int64_t pos = 0) {
+        auto st = save_site(conn_, s, pos);
+        ASSERT_TRUE(st.ok()) << st.message();
+    }
+    void borehole(const std::string& site_id, const Borehole& b, std::int64_t pos = 0) {
+        auto st = save_borehole(conn_, site_id, b, pos);
+        ASSERT_TRUE(st.ok()) << st.message();
+    }
+    std::string loaded() {
+        auto r = load_all(conn_);
+        if (!r) return "ERROR: " + r.message();
+        std::string out;
+        for (const auto& s : r.value()) out += describe(s) + "\n";
+        return out;
+    }
+    std::string tombstones() {
+        return query(conn_,
+                     "SELECT entity || ':' || id || ':' || coalesce(remote_id, 'NULL') FROM deleted "
+                     "ORDER BY entity, id");
+    }
+    std::string q(const std::string& text) { return query(conn_, text); }
+};
+
+TEST_F(Save, OriginIsLocalWhenEmptyAndOtherwiseKept) {
+    struct Case { const char* given; const char* stored; };
+    int i = 0;
+    for (const Case& c : {Case{"", "local"}, Case{"local", "local"}, Case{"central", "central"},
+                          Case{"Central ", "Central "}, Case{"jiný", "jiný"}}) {
+        Site s = make_site("s" + std::to_string(i));
+        s.origin = c.given;
+        site(s, i);
+        EXPECT_EQ(q("SELECT origin FROM sites WHERE id = 's" + std::to_string(i) + "'"), c.stored)
+            << "origin [" << c.given << "]";
+        ++i;
+    }
+}
+
+TEST_F(Save, ValuesAreBoundWithTheirStorageClasses) {
+    Site s = make_site("s");
+    s.notes = "";
+    s.remoteId = "";
+    site(s, INT64_MIN);
+    Borehole b = full_borehole("b", 1);
+    b.x = std::nullopt;
+    borehole("s", b, INT64_MAX);
+    EXPECT_EQ(q("SELECT typeof(notes) || typeof(remote_id) || typeof(remote_rev) || position FROM sites"),
+              "texttextnull" + std::to_string(INT64_MIN));
+    EXPECT_EQ(q("SELECT typeof(x) || typeof(y) || typeof(elevation) || typeof(checked_by) || position "
+                "FROM boreholes"),
+              "nullrealrealtext" + std::to_string(INT64_MAX));
+    EXPECT_EQ(q("SELECT typeof(depth_to) FROM layers ORDER BY position"), "real|null");
+    EXPECT_EQ(q("SELECT typeof(rqd) FROM core_runs ORDER BY position"), "null|real");
+}
+
+TEST_F(Save, SavingAgainUpdatesInPlaceAndKeepsCreatedAt) {
+    site(make_site("s", "první"));
+    borehole("s", full_borehole("b"));
+    const std::string site_row = q("SELECT rowid || ' ' || created_at || ' ' || updated_at FROM sites");
+    const std::string bh_row = q("SELECT rowid || ' ' || created_at || ' ' || updated_at FROM boreholes");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let the clock's millisecond move
+    site(make_site("s", "druhý"), 3);
+    borehole("s", full_borehole("b"), 2);
+
+    EXPECT_EQ(q("SELECT count(*) || name || position FROM sites"), "1druhý3");
+    EXPECT_EQ(q("SELECT count(*) || position FROM boreholes"), "12");
+    const std::string site_after = q("SELECT rowid || ' ' || created_at || ' ' || updated_at FROM sites");
+    const std::string bh_after = q("SELECT rowid || ' ' || created_at || ' ' || updated_at FROM boreholes");
+    // Same rowid and created_at; a later updated_at.
+    EXPECT_EQ(site_after.substr(0, site_after.rfind(' ')), site_row.substr(0, site_row.rfind(' ')));
+    EXPECT_GT(site_after.substr(site_after.rfind(' ')), site_row.substr(site_row.rfind(' ')));
+    EXPECT_EQ(bh_after.substr(0, bh_after.rfind(' ')), bh_row.substr(0, bh_row.rfind(' ')));
+    EXPECT_GT(bh_after.substr(bh_after.rfind(' ')), bh_row.substr(bh_row.rfind(' ')));
+}
+
+TEST_F(Save, IncomingUpdatedAtIsIgnored) {
+    Site s = make_site("s");
+    s.updatedAt = "1999-01-01T00:00:00.000Z";
+    site(s);
+    EXPECT_NE(q("SELECT updated_at FROM sites"), "1999-01-01T00:00:00.000Z");
+}
+
+TEST_F(Save, ChildListsAreRewrittenWhole) {
+    site(make_site("s"));
+    Borehole b = full_borehole("b", 5);  // five layers plus the NULL-depth one
+    borehole("s", b);
+    EXPECT_EQ(q("SELECT count(*) FROM layers"), "6");
+
+    // Shrink to two, reordered; reuse an id in another table.
+    Borehole shrunk = b;
+    shrunk.layers = {b.layers[3], b.layers[1]};
+    shrunk.samples = {{"b-L0", 0.5, 0.7, "core", "id reused across tables"}};
+    shrunk.water.clear();
+    borehole("s", shrunk);
+    EXPECT_EQ(q("SELECT id || '@' || position FROM layers ORDER BY position"), "b-L3@0|b-L1@1");
+    EXPECT_EQ(q("SELECT count(*) FROM water_levels"), "0");
+    Site expected = make_site("s");
+    expected.boreholes = {shrunk};
+    EXPECT_EQ(loaded(), describe(expected) + "\n");
+}
+
+TEST_F(Save, ChildIdsMayMoveWithinTheSameBorehole) {
+    // The old rows go before the new ones are inserted, so swapping ids
+    // between records of one borehole is no conflict.
+    site(make_site("s"));
+    Borehole b = bare_borehole("b");
+    b.layers = {{"x", 1.0, "A", "", "", "", "", ""}, {"y", 2.0, "B", "", "", "", "", ""}};
+    borehole("s", b);
+    std::swap(b.layers[0].id, b.layers[1].id);
+    borehole("s", b);
+    EXPECT_EQ(q("SELECT id || lithology FROM layers ORDER BY position"), "yA|xB");
+}
+
+TEST_F(Save, BoreholeSavedUnderAnotherSiteMovesWithItsChildren) {
+    site(make_site("s1"), 0);
+    site(make_site("s2"), 1);
+    borehole("s1", full_borehole("b"));
+    borehole("s2", full_borehole("b"), 4);
+    EXPECT_EQ(q("SELECT site_id || position FROM boreholes"), "s24");
+    EXPECT_EQ(q("SELECT count(*) FROM layers WHERE borehole_id = 'b'"), "4");
+    auto sites = load_all(conn_);
+    ASSERT_TRUE(sites.ok());
+    EXPECT_TRUE(sites.value().at(0).boreholes.empty());
+    ASSERT_EQ(sites.value().at(1).boreholes.size(), 1u);
+    EXPECT_EQ(describe(sites.value()[1].boreholes[0]), describe(full_borehole("b")));
+}
+
+TEST_F(Save, BoreholesWithTheSameNameAreDistinctRecords) {
+    site(make_site("s"));
+    borehole("s", full_borehole("b1"), 0);
+    borehole("s", full_borehole("b2"), 1);
+    EXPECT_EQ(q("SELECT count(*) FROM boreholes WHERE name = 'HV-1'"), "2");
+}
+
+// ---- failures leave exactly the previous file --------------------------
+
+struct SaveFault {
+    const char* name;
+    const char* site_id;
+    Borehole (*make)();  // the faulty borehole
+    const char* error;
+};
+
+Borehole changed_b1() {
+    Borehole b = full_borehole("b1", 1);  // fewer layers than stored
+    b.name = "changed";
+    return b;
+}
+
+class SaveFails : public Save, public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(SaveFails, AndLeavesTheFileExactlyAsItWas) {
+    const SaveFault& c = GetParam();
+    site(make_site("s"));
+    borehole("s", full_borehole("b1"), 0);
+    borehole("s", full_borehole("b2"), 1);
+    ASSERT_TRUE(delete_borehole(conn_, "gone").ok());
+    sql(conn_, "INSERT INTO deleted (entity, id) VALUES ('borehole', 'b1')");  // a stale tombstone
+    sql(conn_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::string before_rows = loaded();
+    const FileSnapshot before = snapshot(path_);
+
+    auto st = save_borehole(conn_, c.site_id, c.make(), 0);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.message(), c.error);
+    EXPECT_FALSE(conn_.in_transaction());
+    EXPECT_TRUE(snapshot(path_) == before) << "the failed save changed the file";
+    EXPECT_EQ(loaded(), before_rows);
+    EXPECT_EQ(tombstones(), "borehole:b1:NULL");
+
+    // The connection stays usable.
+    borehole("s", changed_b1(), 0);
+    EXPECT_EQ(q("SELECT name FROM boreholes WHERE id = 'b1'"), "changed");
+    EXPECT_EQ(tombstones(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, SaveFails,
+    ::testing::Values(
+        SaveFault{"existing_borehole_to_unknown_site", "nowhere", &changed_b1,
+                  "FOREIGN KEY constraint failed"},
+        SaveFault{"new_borehole_for_unknown_site", "nowhere",
+                  [] { return full_borehole("b3"); }, "FOREIGN KEY constraint failed"},
+        SaveFault{"same_layer_id_twice", "s",
+                  [] {
+                      Borehole b = changed_b1();
+                      b.layers.push_back(b.layers[0]);
+                      return b;
+                  },
+                  "UNIQUE constraint failed: layers.id"},
+        SaveFault{"sample_id_of_another_borehole", "s",
+                  [] {
+                      Borehole b = changed_b1();
+                      b.samples[1].id = "b2-S0";
+                      return b;
+                  },
+                  "UNIQUE constraint failed: samples.id"},
+        SaveFault{"remark_id_twice_after_everything_else", "s",
+                  [] {
+                      Borehole b = changed_b1();
+                      b.remarks[1].id = b.remarks[0].id;
+                      return b;
+                  },
+                  "UNIQUE constraint failed: remarks.id"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another process holding the write lock: the save waits out the busy
+// timeout, fails, rolls back, and works once the lock is gone.
+TEST_F(Save, LockedFileFailsAfterTheBusyTimeoutAndSucceedsWhenRepeated) {
+    site(make_site("s"));
+    borehole("s", full_borehole("b1"));
+    borehole("s", full_borehole("b2"), 1);
+    sql(conn_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::string before_rows = loaded();
+
+    Connection other = open_raw(path_);
+    sql(other, "BEGIN IMMEDIATE");
+    const FileSnapshot before = snapshot(path_);
+
+    auto saved = save_borehole(conn_, "s", changed_b1(), 0);
+    EXPECT_EQ(saved.message(), "database is locked");
+    EXPECT_FALSE(conn_.in_transaction());
+    auto deleted = delete_site(conn_, "s");
+    EXPECT_EQ(deleted.message(), "database is locked");
+    EXPECT_FALSE(conn_.in_transaction());
+    EXPECT_TRUE(snapshot(path_) == before);
+
+    sql(other, "ROLLBACK");
+    EXPECT_EQ(loaded(), before_rows);
+    borehole("s", changed_b1(), 0);
+    EXPECT_EQ(q("SELECT name FROM boreholes WHERE id = 'b1'"), "changed");
+    EXPECT_TRUE(delete_site(conn_, "s").ok());
+    EXPECT_EQ(q("SELECT count(*) FROM boreholes"), "0");
+}
+
+// ---- deletes and tombstones ---------------------------------------------
+
+TEST_F(Save, DeletingASiteRemovesEverythingAndLeavesOneTombstoneEach) {
+    Site s = make_site("s");
+    s.remoteId = "central-9";
+    site(s);
+    site(make_site("keep"), 1);
+    for (int i = 0; i < 3; ++i) borehole("s", full_borehole("b" + std::to_string(i)), i);
+    borehole("keep", full_borehole("k"));
+
+    ASSERT_TRUE(delete_site(conn_, "s").ok());
+    EXPECT_EQ(tombstones(), "borehole:b0:NULL|borehole:b1:NULL|borehole:b2:NULL|site:s:central-9");
+    EXPECT_EQ(q("SELECT group_concat(id) FROM sites"), "keep");
+    EXPECT_EQ(q("SELECT group_concat(id) FROM boreholes"), "k");
+    for (const char* t : {"layers", "samples", "water_levels", "tests", "core_runs",
+                          "well_elements", "remarks"}) {
+        EXPECT_EQ(q(std::string("SELECT count(DISTINCT borehole_id) FROM ") + t), "1") << t;
+    }
+}
+
+TEST_F(Save, SiteWithoutRemoteIdLeavesANullRemoteIdTombstone) {
+    site(make_site("s"));
+    ASSERT_TRUE(delete_site(conn_, "s").ok());
+    EXPECT_EQ(tombstones(), "site:s:NULL");
+}
+
+TEST_F(Save, DeletingABoreholeCascadesAndSavingItAgainRemovesTheTombstone) {
+    site(make_site("s"));
+    borehole("s", full_borehole("b"));
+    ASSERT_TRUE(delete_borehole(conn_, "b").ok());
+    EXPECT_EQ(tombstones(), "borehole:b:NULL");
+    EXPECT_EQ(q("SELECT count(*) FROM boreholes"), "0");
+    EXPECT_EQ(q("SELECT (SELECT count(*) FROM layers) + (SELECT count(*) FROM remarks)"), "0");
+
+    borehole("s", full_borehole("b"));
+    EXPECT_EQ(tombstones(), "");
+    EXPECT_EQ(q("SELECT count(*) FROM layers"), "4");
+}
+
+TEST_F(Save, SavingADeletedSiteAgainRemovesItsTombstone) {
+    site(make_site("s"));
+    ASSERT_TRUE(delete_site(conn_, "s").ok());
+    site(make_site("s"));
+    EXPECT_EQ(tombstones(), "");
+}
+
+TEST_F(Save, DeletingUnknownOrAlreadyDeletedIdsSucceedsAndWritesNothing) {
+    site(make_site("s"));
+    borehole("s", full_borehole("b"));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(delete_borehole(conn_, "b").ok());
+        EXPECT_TRUE(delete_site(conn_, "s").ok());
+        EXPECT_TRUE(delete_borehole(conn_, "never").ok());
+        EXPECT_TRUE(delete_site(conn_, "never").ok());
+        EXPECT_FALSE(conn_.in_transaction());
+    }
+    EXPECT_EQ(tombstones(), "borehole:b:NULL|site:s:NULL");
+}
+
+TEST_F(Save, DeletingAgainAfterARestoreReplacesTheTombstoneWithALaterTime) {
+    site(make_site("s"));
+    ASSERT_TRUE(delete_site(conn_, "s").ok());
+    const std::string first = q("SELECT deleted_at FROM deleted");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Site restored = make_site("s");
+    restored.remoteId = "r";
+    site(restored);
+    ASSERT_TRUE(delete_site(conn_, "s").ok());
+    EXPECT_EQ(tombstones(), "site:s:r");
+    EXPECT_GT(q("SELECT deleted_at FROM deleted"), first);
+}
+
+}  // namespace
+}  // namespace stralo::db
