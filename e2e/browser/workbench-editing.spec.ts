@@ -1,0 +1,113 @@
+import { expect, test, type Page } from '@playwright/test';
+
+// Every test starts from a fresh browser profile, so the demonstration sites
+// are seeded anew; the first site's J-1 is opened from the overview.
+async function openJ1(page: Page) {
+  await page.goto('./');
+  await page.getByTitle('Otevřít v záložce').filter({ hasText: 'J-1' }).first().click();
+  await expect(page.getByRole('navigation', { name: 'Druh dat' })).toBeVisible();
+  await expect(page.locator('svg.log-page').first()).toBeVisible();
+}
+
+const railButtons = (page: Page) => page.getByRole('navigation', { name: 'Druh dat' }).getByRole('button');
+
+test('a typed description reaches the sheet before the next frame', async ({ page }) => {
+  await openJ1(page);
+  const seen = await page.evaluate(() => {
+    const area = Array.from(document.querySelectorAll('label'))
+      .find((l) => l.textContent?.trim().startsWith('Popis'))
+      ?.querySelector('textarea');
+    if (!area) throw new Error('no description field');
+    area.value = 'Kontrolnípopis';
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+    return new Promise<boolean>((resolve) =>
+      requestAnimationFrame(() => resolve(document.querySelector('.log-page')?.textContent?.includes('Kontrolnípopis') ?? false)),
+    );
+  });
+  expect(seen).toBe(true);
+});
+
+test('Alt+1 to Alt+9 choose the nine panels', async ({ page }) => {
+  await openJ1(page);
+  const titles = [
+    'Vrstvy',
+    'Vzorky',
+    'Podzemní voda',
+    'Polní zkoušky (SPT)',
+    'Jádrové návrty',
+    'Vystrojení vrtu',
+    'Poznámky k hloubkám',
+    'Hlavička vrtu',
+    'Vzhled profilu',
+  ];
+  for (const n of [2, 3, 4, 5, 6, 7, 8, 9, 1]) {
+    await page.keyboard.press(`Alt+${n}`);
+    await expect(railButtons(page).nth(n - 1)).toHaveAttribute('aria-pressed', 'true');
+    await expect(page.getByRole('region', { name: titles[n - 1] }).getByRole('heading', { level: 2 })).toHaveText(titles[n - 1]);
+  }
+});
+
+test('a layer clicked on the sheet is selected in the layer editor', async ({ page }) => {
+  await openJ1(page);
+  await page.keyboard.press('Alt+2');
+  await expect(page.getByRole('region', { name: 'Vzorky' })).toBeVisible();
+  const third = page.locator('svg.log-page rect[data-layer-id]').nth(2);
+  await third.click();
+  await expect(page.getByRole('region', { name: 'Vrstvy' })).toBeVisible();
+  await expect(page.getByRole('listbox', { name: 'Vrstvy' }).getByRole('option').nth(2)).toHaveAttribute('aria-selected', 'true');
+  await expect(page.getByText('Vrstva 3', { exact: true })).toBeVisible();
+  await expect(third).toHaveAttribute('stroke', '#0078d4');
+});
+
+test('an invalid number is refused and shown as invalid', async ({ page }) => {
+  await openJ1(page);
+  await page.keyboard.press('Alt+8');
+  const elevation = page.getByLabel(/^Kóta terénu/);
+  await elevation.fill('250,5');
+  await elevation.fill('250,5,1');
+  await expect(elevation).toHaveClass(/invalid/);
+  await elevation.press('Tab');
+  await expect(elevation).toHaveValue('250,5');
+  await expect(elevation).not.toHaveClass(/invalid/);
+  const date = page.getByLabel('Zahájeno');
+  await date.fill('31. 4. 2026');
+  await expect(date).toHaveClass(/invalid/);
+  await date.fill('1.4.26');
+  await date.press('Tab');
+  await expect(date).toHaveValue('1. 4. 2026');
+});
+
+test('switching to A3 landscape changes the page rule and the printed page', async ({ page }) => {
+  await openJ1(page);
+  const rule = () =>
+    page.evaluate(() =>
+      Array.from(document.head.querySelectorAll('style'))
+        .map((s) => s.textContent ?? '')
+        .filter((t) => t.startsWith('@page')),
+    );
+  expect(await rule()).toEqual(['@page { size: A4 portrait; margin: 0; }']);
+  await page.keyboard.press('Alt+9');
+  await page.getByLabel('Papír').selectOption({ label: 'A3' });
+  await page.getByLabel('Orientace').selectOption({ label: 'Na šířku' });
+  expect(await rule()).toEqual(['@page { size: A3 landscape; margin: 0; }']);
+  await page.emulateMedia({ media: 'print' });
+  const pdf = (await page.pdf({ preferCSSPageSize: true, printBackground: true })).toString('latin1');
+  // A3 landscape is 420 × 297 mm, 1190.55 × 841.89 pt.
+  const box = /\/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]/.exec(pdf);
+  expect(box).not.toBeNull();
+  expect(Number(box![1])).toBeCloseTo(1190.55, 0);
+  expect(Number(box![2])).toBeCloseTo(841.89, 0);
+});
+
+test('the workbench as it looks (screenshot kept for review)', async ({ page }, testInfo) => {
+  await openJ1(page);
+  await page.evaluate(() => document.fonts.ready);
+  const path = testInfo.outputPath('workbench.png');
+  await page.screenshot({ path });
+  await testInfo.attach('workbench', { path, contentType: 'image/png' });
+  await page.keyboard.press('Alt+9');
+  const optionsPath = testInfo.outputPath('workbench-output-options.png');
+  await page.screenshot({ path: optionsPath });
+  await testInfo.attach('workbench-output-options', { path: optionsPath, contentType: 'image/png' });
+  await expect(page.locator('footer.status')).toContainText('J-1 ·');
+});
