@@ -33,6 +33,18 @@ describe('wrapText', () => {
     expect(wrapText(text, width, 2.5, mono)).toEqual(lines);
   });
 
+  it.each<[string, number, string[]]>([
+    // "i" is 3 mm, everything else 1 mm: the width per character of the line
+    // so far misjudges the words that follow, in both directions.
+    ['a run after wide letters that fits exactly', 17, ['iiii mm m']],
+    ['a run after wide letters one word short', 16, ['iiii mm', 'm']],
+    ['a run after narrow letters that fits exactly', 11, ['mmmm ii', 'i']],
+  ])('%s', (_name, width, lines) => {
+    const uneven: Measure = (text) => Array.from(text).reduce((w, ch) => w + (ch === 'i' ? 3 : 1), 0);
+    const text = lines.join(' ');
+    expect(wrapText(text, width, 1, uneven)).toEqual(lines);
+  });
+
   it('measures at the given size', () => {
     // 2 mm per character at size 2: five characters on a 10 mm line.
     expect(wrapText('aa bb cc', 10, 2, bySize)).toEqual(['aa bb', 'cc']);
@@ -47,6 +59,92 @@ describe('wrapText', () => {
     };
     expect(wrapText('abcdefgh', 5, 1, spy)).toEqual(['abcd-', 'efgh']);
     expect(tried).toEqual(['abcdefg-', 'abcdef-', 'abcde-', 'abcd-']);
+  });
+});
+
+// Word-by-word greedy filling exactly as the rules state it, to check the
+// run-guessing line filler against.
+function referenceWrap(text: string, width: number, size: number, m: Measure): string[] {
+  const out: string[] = [];
+  for (const paragraph of text.split('\n')) {
+    let line = '';
+    for (let word of paragraph.split(/\s+/).filter(Boolean)) {
+      while (Array.from(word).length > 1 && m(word, size) > width) {
+        const chars = Array.from(word);
+        let k = chars.length - 1;
+        while (k > 1 && m(chars.slice(0, k).join('') + '-', size) > width) k--;
+        if (line) out.push(line);
+        out.push(chars.slice(0, k).join('') + '-');
+        line = '';
+        word = chars.slice(k).join('');
+      }
+      const candidate = line ? line + ' ' + word : word;
+      if (m(candidate, size) <= width) line = candidate;
+      else {
+        if (line) out.push(line);
+        line = word;
+      }
+    }
+    out.push(line);
+  }
+  return out;
+}
+
+// Proportional widths with a little kerning, like a real font: narrow and wide
+// letters, and "av"/"Te" pairs set tighter.
+const proportional: Measure = (text, size) => {
+  let w = 0;
+  for (const ch of text) {
+    w += /[iljt.,: ]/.test(ch) ? 0.3 : /[mwMW]/.test(ch) ? 0.9 : /[A-ZČŘŠŽ]/.test(ch) ? 0.7 : 0.55;
+  }
+  const kerned = (text.match(/av|Te/g) ?? []).length;
+  return (w - kerned * 0.04) * size;
+};
+
+function random(seed: number): () => number {
+  return () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+describe('wrapText agrees with word-by-word filling', () => {
+  const vocabulary = [
+    'a', 'je', 'jíl', 'Navážka', 'hlinitopísčitá,', 'tmavě', 'hnědá', 's', 'úlomky', 'cihel', 'Te', 'avalanche',
+    'CaCO₃', 'pukliny', 'limonitickými', 'povlaky', 'odklon', '30–40°.', 'mmmmmmmmmmmmmmmmmmmm', 'iiiiiiiiii',
+    'nejneobhospodařovávatelnějšími', 'W', '𝔸𝔹𝔺',
+  ];
+  const separators = [' ', ' ', ' ', '  ', '\t', '\u00a0', '\n', '\n\n', ' \n '];
+  const next = random(20261012);
+  const cases: [string, number, number][] = [];
+  for (let i = 0; i < 400; i++) {
+    const n = Math.floor(next() * 40);
+    let text = next() < 0.1 ? ' ' : '';
+    for (let k = 0; k < n; k++) {
+      text += vocabulary[Math.floor(next() * vocabulary.length)];
+      if (k < n - 1 || next() < 0.1) text += separators[Math.floor(next() * separators.length)];
+    }
+    cases.push([text, [0.2, 1, 3, 8, 15, 30, 60, 120][i % 8] * (0.5 + next()), [1, 2.3, 2.5, 3.5][i % 4]]);
+  }
+
+  it('on 400 generated texts and widths', () => {
+    for (const [text, width, size] of cases) {
+      expect(wrapText(text, width, size, proportional), JSON.stringify({ text, width, size })).toEqual(
+        referenceWrap(text, width, size, proportional),
+      );
+    }
+  });
+
+  it('heading and interval lines are the head of the full wrap', () => {
+    for (const [text, width, size] of cases.slice(0, 100)) {
+      const all = wrapText(text, width - 1, size * 0.92, proportional);
+      expect(headingLines(text, { w: width }, size, proportional)).toEqual(all.slice(0, 4));
+      const fitted = fitIntervalText(text, { x: 0, w: width }, 0, 10, size, proportional).map((l) => l.text);
+      const room = Math.max(0, Math.floor((10 - 0.4) / (size * 1.2) + 1e-9));
+      expect(fitted).toEqual(wrapText(text, width - 1.2, size, proportional).slice(0, room));
+    }
   });
 });
 

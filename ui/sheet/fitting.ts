@@ -93,29 +93,118 @@ function longerThanOneChar(word: string): boolean {
  * single character wider than the line stays whole.
  */
 export function wrapText(text: string, maxWidth: number, size: number, measure: Measure): string[] {
+  return wrapLines(text, maxWidth, size, measure, Infinity);
+}
+
+/**
+ * The first `maxLines` lines of `wrapText`. Greedy breaking never revisits a
+ * line, so stopping early gives exactly the head of the full result while
+ * sparing the measurements of lines that would be dropped anyway.
+ *
+ * A line takes the longest run of following words that still fits. Widths
+ * only grow as words are appended, so instead of measuring the line after
+ * every word, the run is guessed from the width per character measured so
+ * far and then confirmed by measuring it and the run one word longer (and
+ * corrected word by word when the guess was off). The lines are those of
+ * word-by-word filling; a long description costs about three measurements per
+ * line instead of one per word.
+ */
+function wrapLines(text: string, maxWidth: number, size: number, measure: Measure, maxLines: number): string[] {
   const out: string[] = [];
+  if (!(maxLines > 0)) return out;
+  const emit = (line: string): boolean => {
+    out.push(line);
+    return out.length >= maxLines;
+  };
   for (const paragraph of text.split('\n')) {
+    // Splitting at white space leaves empty pieces only at the ends.
+    const words = paragraph.split(WHITE_SPACE).filter((w) => w !== '');
     let line = '';
-    for (let word of paragraph.split(WHITE_SPACE)) {
-      if (word === '') continue;
-      while (longerThanOneChar(word) && measure(word, size) > maxWidth) {
-        const [head, rest] = breakWord(word, maxWidth, size, measure);
-        if (line !== '') out.push(line);
-        out.push(head + '-');
-        line = '';
-        word = rest;
-      }
-      const candidate = line === '' ? word : line + ' ' + word;
-      if (measure(candidate, size) <= maxWidth) {
-        line = candidate;
-      } else {
-        if (line !== '') out.push(line);
+    let lineW = 0;
+    let j = 0;
+    while (j < words.length) {
+      if (line === '') {
+        let word = words[j++];
+        let w = measure(word, size);
+        // A word too wide for a line of its own is broken with hyphens.
+        while (w > maxWidth && longerThanOneChar(word)) {
+          const [head, rest] = breakWord(word, maxWidth, size, measure);
+          if (emit(head + '-')) return out;
+          word = rest;
+          w = measure(word, size);
+        }
         line = word;
+        lineW = w;
+        continue;
+      }
+      const [count, width] = longestRun(line, lineW, words, j, maxWidth, size, measure);
+      if (count > 0) {
+        line = joinRun(line, words, j, count);
+        lineW = width;
+        j += count;
+      }
+      // Unless the paragraph is used up, the next word did not fit behind the line.
+      if (j < words.length) {
+        if (emit(line)) return out;
+        line = '';
       }
     }
-    out.push(line);
+    if (emit(line)) return out;
   }
   return out;
+}
+
+/** The line with the `count` words from index j appended, one blank before each. */
+function joinRun(line: string, words: readonly string[], j: number, count: number): string {
+  let s = line;
+  for (let k = j; k < j + count; k++) s += ' ' + words[k];
+  return s;
+}
+
+/**
+ * How many of the words from index j fit behind a non-empty line of measured
+ * width lineW, and the width of the line with them.
+ */
+function longestRun(
+  line: string,
+  lineW: number,
+  words: readonly string[],
+  j: number,
+  maxWidth: number,
+  size: number,
+  measure: Measure,
+): [count: number, width: number] {
+  const available = words.length - j;
+  // Guess from the width per code unit of the line so far.
+  const perUnit = lineW / line.length;
+  let guess = 0;
+  let estimate = lineW;
+  while (guess < available) {
+    estimate += (words[j + guess].length + 1) * perUnit;
+    if (!(estimate <= maxWidth)) break;
+    guess++;
+  }
+  if (guess === 0) guess = 1;
+
+  const widthOf = (count: number): number => measure(joinRun(line, words, j, count), size);
+  let w = widthOf(guess);
+  if (w <= maxWidth) {
+    // Grow while the next word still fits.
+    let count = guess;
+    while (count < available) {
+      const longer = widthOf(count + 1);
+      if (!(longer <= maxWidth)) break;
+      count++;
+      w = longer;
+    }
+    return [count, w];
+  }
+  // Shrink until the run fits; no word at all when even one does not.
+  for (let count = guess - 1; count > 0; count--) {
+    w = widthOf(count);
+    if (w <= maxWidth) return [count, w];
+  }
+  return [0, lineW];
 }
 
 /**
@@ -152,14 +241,17 @@ export function layoutTextBlocks(
   let previousEnd = -Infinity;
   for (let i = 0; i < blocks.length; i++) {
     const block = blocks[i];
-    let lines = wrapText(block.text, width - 2 * BLOCK_INSET, size, measure);
     const start = block.top + BLOCK_INSET;
     const y = leaders && i > 0 ? Math.max(start, previousEnd + BLOCK_GAP) : start;
     const limit = leaders ? lowerLimit : Math.min(lowerLimit, block.bottom);
 
     const room = limit - y;
     const fit = room < size - FIT_EPS ? 0 : Math.floor((room - size) / pitch + FIT_EPS) + 1;
-    const clipped = lines.length > fit;
+    // Every text wraps to at least one line, so a block with room for none
+    // is clipped without measuring it; otherwise one line beyond the room
+    // tells whether anything was dropped.
+    let lines = fit > 0 ? wrapLines(block.text, width - 2 * BLOCK_INSET, size, measure, fit + 1) : [];
+    const clipped = fit > 0 ? lines.length > fit : true;
     if (clipped) {
       lines = lines.slice(0, fit);
       if (lines.length > 0) lines[lines.length - 1] = ellipsize(lines[lines.length - 1]);
@@ -190,9 +282,8 @@ export function fitIntervalText(
   measure: Measure,
 ): FittedLine[] {
   const pitch = size * 1.2;
-  const all = wrapText(text, column.w - 1.2, size, measure);
   const room = Math.floor((y2 - y1 - 0.4) / pitch + FIT_EPS);
-  const lines = all.slice(0, room > 0 ? room : 0);
+  const lines = wrapLines(text, column.w - 1.2, size, measure, room > 0 ? room : 0);
   const h = lines.length * pitch;
   const top = y1 + Math.max(0.3, (y2 - y1 - h) / 2);
   const x = column.x + column.w / 2;
@@ -206,5 +297,5 @@ export function headingLines(
   fontSize: number,
   measure: Measure,
 ): string[] {
-  return wrapText(title, column.w - 1, fontSize * 0.92, measure).slice(0, MAX_HEADING_LINES);
+  return wrapLines(title, column.w - 1, fontSize * 0.92, measure, MAX_HEADING_LINES);
 }

@@ -252,20 +252,14 @@ export function depthToY(g: Pick<SheetLayout, 'bodyTop' | 'mmPerM'>, page: Pick<
   return g.bodyTop + (depth - page.from) * g.mmPerM;
 }
 
+const SURROGATE_PAIR = /[\uD800-\uDBFF][\uDC00-\uDFFF]/g;
+const HIGH_SURROGATE = /[\uD800-\uDBFF]/;
+
 /** Number of characters, a pair of surrogate code units counting as one. */
 function charCount(text: string): number {
-  let n = text.length;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length) {
-      const d = text.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) {
-        n--;
-        i++;
-      }
-    }
-  }
-  return n;
+  // Nearly every sheet text lies in the basic plane: one native scan settles it.
+  if (!HIGH_SURROGATE.test(text)) return text.length;
+  return text.length - (text.match(SURROGATE_PAIR)?.length ?? 0);
 }
 
 /** Width estimate (mm) of a text where no canvas can measure it. */
