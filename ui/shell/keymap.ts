@@ -1,0 +1,116 @@
+// The one global keyboard map. `matchKey` is pure: it reads a key press and the
+// few facts of the view it depends on, and names the action of the first row
+// that matches, or null when the key is to pass through untouched. The frame
+// suppresses the default of every matched key and then runs its action.
+
+export type KeyAction =
+  | { kind: 'closeOverlays' }
+  | { kind: 'toggleShortcuts' }
+  | { kind: 'palette' }
+  | { kind: 'paletteSite' }
+  | { kind: 'overview' }
+  | { kind: 'reopen' }
+  | { kind: 'print' }
+  | { kind: 'cycle'; step: 1 | -1 }
+  | { kind: 'tab'; position: number }
+  | { kind: 'closeTab' }
+  | { kind: 'newBorehole' }
+  | { kind: 'exportSvg' }
+  | { kind: 'zoomIn' }
+  | { kind: 'zoomOut' }
+  | { kind: 'zoomReset' }
+  | { kind: 'panel'; position: number }
+  | { kind: 'layerStep'; step: 1 | -1 }
+  | { kind: 'insertLayer' }
+  | { kind: 'splitLayer' }
+  | { kind: 'deleteLayer' };
+
+/** The parts of a keyboard event the map reads. */
+export interface KeyPress {
+  key: string;
+  code: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}
+
+export interface KeyContext {
+  /** The quick search, the shortcuts dialog or the about dialog is open. */
+  dialogOpen: boolean;
+  helpMenu: boolean;
+  /** A borehole is open in the workbench. */
+  hasCurrent: boolean;
+  /** The key was pressed in a text input, text area, select or editable element. */
+  inTextField: boolean;
+}
+
+export const ZOOM_MIN = 0.4;
+export const ZOOM_MAX = 2.5;
+export const ZOOM_STEP = 0.1;
+
+const round2 = (n: number): number => Math.round(n * 100) / 100;
+
+/** One zoom step in (+1) or out (−1), rounded to two decimals and kept within the limits. */
+export function stepZoom(zoom: number, direction: 1 | -1): number {
+  return direction > 0
+    ? Math.min(ZOOM_MAX, round2(zoom + ZOOM_STEP))
+    : Math.max(ZOOM_MIN, round2(zoom - ZOOM_STEP));
+}
+
+function digit(key: string): number {
+  return key.length === 1 && key >= '1' && key <= '9' ? Number(key) : 0;
+}
+
+export function matchKey(e: KeyPress, c: KeyContext): KeyAction | null {
+  const ctrl = e.ctrlKey || e.metaKey;
+  const shift = e.shiftKey;
+  const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+
+  if (e.key === 'Escape') {
+    // With nothing to close Escape passes through, and no later row is tried.
+    return c.dialogOpen || c.helpMenu ? { kind: 'closeOverlays' } : null;
+  }
+  if (e.key === 'F1' || (ctrl && (e.key === '/' || e.code === 'Slash'))) return { kind: 'toggleShortcuts' };
+  if (ctrl && !shift && key === 'k') return { kind: 'palette' };
+  if (ctrl && !shift && key === 'l') return { kind: 'paletteSite' };
+  if (ctrl && shift && key === 'l') return { kind: 'overview' };
+  if (ctrl && shift && key === 't') return { kind: 'reopen' };
+  if (ctrl && key === 'p') return { kind: 'print' };
+
+  if (c.dialogOpen) return null;
+
+  if (ctrl && e.key === 'Tab') return { kind: 'cycle', step: shift ? -1 : 1 };
+  if (ctrl && !shift && digit(e.key) > 0) return { kind: 'tab', position: digit(e.key) };
+  if (ctrl && key === 'w') return { kind: 'closeTab' };
+
+  if (!c.hasCurrent) return null;
+
+  if (ctrl && key === 'n') return { kind: 'newBorehole' };
+  if (ctrl && key === 'e') return { kind: 'exportSvg' };
+  if (ctrl && (e.key === '+' || e.key === '=')) return { kind: 'zoomIn' };
+  if (ctrl && e.key === '-') return { kind: 'zoomOut' };
+  if (ctrl && e.key === '0') return { kind: 'zoomReset' };
+  if (e.altKey && !ctrl && digit(e.key) > 0) return { kind: 'panel', position: digit(e.key) };
+  if (e.altKey && e.key === 'ArrowUp') return { kind: 'layerStep', step: -1 };
+  if (e.altKey && e.key === 'ArrowDown') return { kind: 'layerStep', step: 1 };
+  if (ctrl && e.key === 'Enter') return { kind: 'insertLayer' };
+  if (ctrl && key === 'd') return { kind: 'splitLayer' };
+  if (ctrl && e.key === 'Delete' && !c.inTextField) return { kind: 'deleteLayer' };
+  return null;
+}
+
+// Inputs that take no typed text; Ctrl+Delete still deletes a layer from them.
+const NON_TEXT_INPUTS = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'range', 'color', 'file', 'image']);
+
+/** Whether a key event's target is a text input, text area, select or editable element. */
+export function isTextField(target: EventTarget | null): boolean {
+  if (!target || typeof (target as Element).tagName !== 'string') return false;
+  const el = target as HTMLElement;
+  const tag = el.tagName.toLowerCase();
+  if (tag === 'input') return !NON_TEXT_INPUTS.has((el as HTMLInputElement).type);
+  if (tag === 'textarea' || tag === 'select') return true;
+  if (el.isContentEditable) return true;
+  const editable = el.closest?.('[contenteditable]');
+  return !!editable && editable.getAttribute('contenteditable') !== 'false';
+}
