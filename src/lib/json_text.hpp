@@ -2,11 +2,21 @@
 // Low-level pieces of the JSON text the host writes: strings with their
 // escapes and numbers in their shortest round-trip form. Everything appends
 // to a caller-owned buffer so a whole answer is built in one pass.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace stralo::json_text {
+
+// Room that write_number and write_string need at most.
+inline constexpr std::size_t MAX_NUMBER_CHARS = 32;
+inline constexpr std::size_t max_string_chars(std::size_t bytes) { return 6 * bytes + 2; }
+
+// Raw forms for writers that manage their own buffer: each writes at `out`,
+// which must have the room above, and returns the end of what it wrote.
+char* write_string(char* out, std::string_view text);
+char* write_number(char* out, double value);
 
 // Appends `text` as a JSON string: quote, backslash and control characters
 // escaped, every other byte (the slash, DEL, UTF-8 letters) copied unchanged.

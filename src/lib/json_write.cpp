@@ -1,217 +1,296 @@
 #include "lib/json_write.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "lib/json_text.hpp"
 
 namespace stralo {
 
 namespace {
 
-using json_text::append_optional_number;
-using json_text::append_optional_string;
-using json_text::append_string;
+using json_text::max_string_chars;
+using json_text::MAX_NUMBER_CHARS;
 
-// Writes the separator and the key of one member; the first member opens the
-// object.
-class ObjectOut {
+// Writes straight into the caller's string: room is made ahead of each piece
+// (growing geometrically) and the string is cut to what was written when the
+// cursor goes away, so there is one buffer and no per-piece reallocation.
+class Cursor {
 public:
-    explicit ObjectOut(std::string& out) : out_(out) {}
+    explicit Cursor(std::string& out) : out_(out), len_(out.size()) {}
+    ~Cursor() { out_.resize(len_); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
 
-    std::string& key(std::string_view name) {
-        out_.push_back(first_ ? '{' : ',');
-        first_ = false;
-        append_string(out_, name);
-        out_.push_back(':');
-        return out_;
+    void raw(std::string_view text) {
+        char* p = room(text.size());
+        std::memcpy(p, text.data(), text.size());
+        len_ += text.size();
     }
-    void text(std::string_view name, std::string_view value) { append_string(key(name), value); }
-    void number(std::string_view name, const std::optional<double>& value) {
-        append_optional_number(key(name), value);
-    }
-    void optional_text(std::string_view name, const std::optional<std::string>& value) {
-        append_optional_string(key(name), value);
-    }
+    void ch(char c) { *room(1) = c; ++len_; }
 
-    // One list-valued member and its array of complete records.
-    template <class Record, class Writer>
-    Status write_record_list_field(std::string_view name, const std::vector<Record>& records,
-                                   Writer write_one) {
-        std::string& out = key(name);
-        out.push_back('[');
-        bool first = true;
-        for (const Record& record : records) {
-            if (!first) out.push_back(',');
-            first = false;
-            if (Status s = write_one(out, record); !s) return s;
+    // `member` is the member's prefix: separator, quoted key and colon.
+    void text(std::string_view member, std::string_view value) {
+        char* p = room(member.size() + max_string_chars(value.size()));
+        std::memcpy(p, member.data(), member.size());
+        done(json_text::write_string(p + member.size(), value));
+    }
+    void number(std::string_view member, const std::optional<double>& value) {
+        char* p = room(member.size() + MAX_NUMBER_CHARS);
+        std::memcpy(p, member.data(), member.size());
+        p += member.size();
+        if (value) {
+            done(json_text::write_number(p, *value));
+        } else {
+            std::memcpy(p, "null", 4);
+            done(p + 4);
         }
-        out.push_back(']');
-        return {};
     }
-
-    void close() {
-        if (first_) out_.push_back('{');
-        out_.push_back('}');
+    void optional_text(std::string_view member, const std::optional<std::string>& value) {
+        if (value) {
+            text(member, *value);
+        } else {
+            raw(member);
+            raw("null");
+        }
+    }
+    void integer(std::string_view member, long long value) {
+        raw(member);
+        std::string digits;
+        json_text::append_integer(digits, value);
+        raw(digits);
     }
 
 private:
+    char* room(std::size_t n) {
+        if (out_.size() - len_ < n) grow(n);
+        return out_.data() + len_;
+    }
+    void done(char* end) { len_ = static_cast<std::size_t>(end - out_.data()); }
+    void grow(std::size_t n) {
+        // Use reserved capacity first; beyond it, grow geometrically.
+        std::size_t need = len_ + n;
+        out_.resize(out_.capacity() >= need ? out_.capacity() : std::max(need + 4096, out_.size() * 2));
+    }
+
     std::string& out_;
-    bool first_ = true;
+    std::size_t len_;
 };
+
+// One list-valued member and its array of complete records; a failing
+// element stops the writing at once.
+template <class Record, class Writer>
+Status write_record_list_field(Cursor& out, std::string_view member, const std::vector<Record>& records,
+                               Writer write_one) {
+    out.raw(member);
+    out.ch('[');
+    bool first = true;
+    for (const Record& record : records) {
+        if (!first) out.ch(',');
+        first = false;
+        if (Status s = write_one(out, record); !s) return s;
+    }
+    out.ch(']');
+    return {};
+}
+
+Status layer(Cursor& o, const Layer& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"to\":", r.to);
+    o.text(",\"lithology\":", r.lithology);
+    o.text(",\"description\":", r.description);
+    o.text(",\"classification\":", r.classification);
+    o.text(",\"consistency\":", r.consistency);
+    o.text(",\"weathering\":", r.weathering);
+    o.text(",\"stratigraphy\":", r.stratigraphy);
+    o.ch('}');
+    return {};
+}
+
+Status sample(Cursor& o, const Sample& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"from\":", r.from);
+    o.number(",\"to\":", r.to);
+    o.text(",\"type\":", r.type);
+    o.text(",\"label\":", r.label);
+    o.ch('}');
+    return {};
+}
+
+Status water_level(Cursor& o, const WaterLevel& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"depth\":", r.depth);
+    o.text(",\"kind\":", r.kind);
+    o.text(",\"date\":", r.date);
+    o.ch('}');
+    return {};
+}
+
+Status in_situ_test(Cursor& o, const InSituTest& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"depth\":", r.depth);
+    o.text(",\"kind\":", r.kind);
+    o.number(",\"value\":", r.value);
+    o.ch('}');
+    return {};
+}
+
+Status core_run(Cursor& o, const CoreRun& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"from\":", r.from);
+    o.number(",\"to\":", r.to);
+    o.number(",\"recovery\":", r.recovery);
+    o.number(",\"rqd\":", r.rqd);
+    o.ch('}');
+    return {};
+}
+
+Status well_element(Cursor& o, const WellElement& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"from\":", r.from);
+    o.number(",\"to\":", r.to);
+    o.text(",\"kind\":", r.kind);
+    o.ch('}');
+    return {};
+}
+
+Status remark(Cursor& o, const Remark& r) {
+    o.text("{\"id\":", r.id);
+    o.number(",\"depth\":", r.depth);
+    o.text(",\"text\":", r.text);
+    o.ch('}');
+    return {};
+}
+
+Status borehole(Cursor& o, const Borehole& b) {
+    o.text("{\"id\":", b.id);
+    o.text(",\"name\":", b.name);
+    o.text(",\"purpose\":", b.purpose);
+    o.number(",\"x\":", b.x);
+    o.number(",\"y\":", b.y);
+    o.number(",\"elevation\":", b.elevation);
+    o.text(",\"dateStart\":", b.dateStart);
+    o.text(",\"dateEnd\":", b.dateEnd);
+    o.text(",\"method\":", b.method);
+    o.text(",\"diameter\":", b.diameter);
+    o.text(",\"inclination\":", b.inclination);
+    o.text(",\"contractor\":", b.contractor);
+    o.text(",\"driller\":", b.driller);
+    o.text(",\"loggedBy\":", b.loggedBy);
+    o.text(",\"checkedBy\":", b.checkedBy);
+    o.text(",\"notes\":", b.notes);
+    if (Status s = write_record_list_field(o, ",\"layers\":", b.layers, layer); !s) return s;
+    if (Status s = write_record_list_field(o, ",\"samples\":", b.samples, sample); !s) return s;
+    if (Status s = write_record_list_field(o, ",\"water\":", b.water, water_level); !s) return s;
+    if (Status s = write_record_list_field(o, ",\"tests\":", b.tests, in_situ_test); !s) return s;
+    if (Status s = write_record_list_field(o, ",\"coreRuns\":", b.coreRuns, core_run); !s) return s;
+    if (Status s = write_record_list_field(o, ",\"well\":", b.well, well_element); !s) return s;
+    if (Status s = write_record_list_field(o, ",\"remarks\":", b.remarks, remark); !s) return s;
+    o.ch('}');
+    return {};
+}
+
+Status site(Cursor& o, const Site& s) {
+    o.text("{\"id\":", s.id);
+    o.text(",\"code\":", s.code);
+    o.text(",\"name\":", s.name);
+    o.text(",\"client\":", s.client);
+    o.text(",\"locality\":", s.locality);
+    o.text(",\"coordSystem\":", s.coordSystem);
+    o.text(",\"heightSystem\":", s.heightSystem);
+    o.text(",\"notes\":", s.notes);
+    o.text(",\"origin\":", s.origin);
+    o.optional_text(",\"remoteId\":", s.remoteId);
+    o.optional_text(",\"remoteRev\":", s.remoteRev);
+    o.optional_text(",\"pulledAt\":", s.pulledAt);
+    o.optional_text(",\"updatedAt\":", s.updatedAt);
+    if (Status st = write_record_list_field(o, ",\"boreholes\":", s.boreholes, borehole); !st) return st;
+    o.ch('}');
+    return {};
+}
+
+template <class Record>
+Status write_one(std::string& out, const Record& record, Status (*writer)(Cursor&, const Record&)) {
+    Cursor cursor(out);
+    return writer(cursor, record);
+}
 
 }  // namespace
 
-Status write_layer(std::string& out, const Layer& layer) {
-    ObjectOut o(out);
-    o.text("id", layer.id);
-    o.number("to", layer.to);
-    o.text("lithology", layer.lithology);
-    o.text("description", layer.description);
-    o.text("classification", layer.classification);
-    o.text("consistency", layer.consistency);
-    o.text("weathering", layer.weathering);
-    o.text("stratigraphy", layer.stratigraphy);
-    o.close();
-    return {};
-}
-
-Status write_sample(std::string& out, const Sample& sample) {
-    ObjectOut o(out);
-    o.text("id", sample.id);
-    o.number("from", sample.from);
-    o.number("to", sample.to);
-    o.text("type", sample.type);
-    o.text("label", sample.label);
-    o.close();
-    return {};
-}
-
-Status write_water_level(std::string& out, const WaterLevel& level) {
-    ObjectOut o(out);
-    o.text("id", level.id);
-    o.number("depth", level.depth);
-    o.text("kind", level.kind);
-    o.text("date", level.date);
-    o.close();
-    return {};
-}
-
-Status write_in_situ_test(std::string& out, const InSituTest& test) {
-    ObjectOut o(out);
-    o.text("id", test.id);
-    o.number("depth", test.depth);
-    o.text("kind", test.kind);
-    o.number("value", test.value);
-    o.close();
-    return {};
-}
-
-Status write_core_run(std::string& out, const CoreRun& run) {
-    ObjectOut o(out);
-    o.text("id", run.id);
-    o.number("from", run.from);
-    o.number("to", run.to);
-    o.number("recovery", run.recovery);
-    o.number("rqd", run.rqd);
-    o.close();
-    return {};
-}
-
-Status write_well_element(std::string& out, const WellElement& element) {
-    ObjectOut o(out);
-    o.text("id", element.id);
-    o.number("from", element.from);
-    o.number("to", element.to);
-    o.text("kind", element.kind);
-    o.close();
-    return {};
-}
-
-Status write_remark(std::string& out, const Remark& remark) {
-    ObjectOut o(out);
-    o.text("id", remark.id);
-    o.number("depth", remark.depth);
-    o.text("text", remark.text);
-    o.close();
-    return {};
-}
-
-Status write_borehole(std::string& out, const Borehole& b) {
-    ObjectOut o(out);
-    o.text("id", b.id);
-    o.text("name", b.name);
-    o.text("purpose", b.purpose);
-    o.number("x", b.x);
-    o.number("y", b.y);
-    o.number("elevation", b.elevation);
-    o.text("dateStart", b.dateStart);
-    o.text("dateEnd", b.dateEnd);
-    o.text("method", b.method);
-    o.text("diameter", b.diameter);
-    o.text("inclination", b.inclination);
-    o.text("contractor", b.contractor);
-    o.text("driller", b.driller);
-    o.text("loggedBy", b.loggedBy);
-    o.text("checkedBy", b.checkedBy);
-    o.text("notes", b.notes);
-    if (Status s = o.write_record_list_field("layers", b.layers, write_layer); !s) return s;
-    if (Status s = o.write_record_list_field("samples", b.samples, write_sample); !s) return s;
-    if (Status s = o.write_record_list_field("water", b.water, write_water_level); !s) return s;
-    if (Status s = o.write_record_list_field("tests", b.tests, write_in_situ_test); !s) return s;
-    if (Status s = o.write_record_list_field("coreRuns", b.coreRuns, write_core_run); !s) return s;
-    if (Status s = o.write_record_list_field("well", b.well, write_well_element); !s) return s;
-    if (Status s = o.write_record_list_field("remarks", b.remarks, write_remark); !s) return s;
-    o.close();
-    return {};
-}
-
-Status write_site(std::string& out, const Site& site) {
-    ObjectOut o(out);
-    o.text("id", site.id);
-    o.text("code", site.code);
-    o.text("name", site.name);
-    o.text("client", site.client);
-    o.text("locality", site.locality);
-    o.text("coordSystem", site.coordSystem);
-    o.text("heightSystem", site.heightSystem);
-    o.text("notes", site.notes);
-    o.text("origin", site.origin);
-    o.optional_text("remoteId", site.remoteId);
-    o.optional_text("remoteRev", site.remoteRev);
-    o.optional_text("pulledAt", site.pulledAt);
-    o.optional_text("updatedAt", site.updatedAt);
-    if (Status s = o.write_record_list_field("boreholes", site.boreholes, write_borehole); !s) return s;
-    o.close();
-    return {};
-}
+Status write_layer(std::string& out, const Layer& r) { return write_one(out, r, layer); }
+Status write_sample(std::string& out, const Sample& r) { return write_one(out, r, sample); }
+Status write_water_level(std::string& out, const WaterLevel& r) { return write_one(out, r, water_level); }
+Status write_in_situ_test(std::string& out, const InSituTest& r) { return write_one(out, r, in_situ_test); }
+Status write_core_run(std::string& out, const CoreRun& r) { return write_one(out, r, core_run); }
+Status write_well_element(std::string& out, const WellElement& r) { return write_one(out, r, well_element); }
+Status write_remark(std::string& out, const Remark& r) { return write_one(out, r, remark); }
+Status write_borehole(std::string& out, const Borehole& r) { return write_one(out, r, borehole); }
+Status write_site(std::string& out, const Site& r) { return write_one(out, r, site); }
 
 Status write_site_list(std::string& out, const std::vector<Site>& sites) {
-    out.push_back('[');
+    Cursor o(out);
+    o.ch('[');
     bool first = true;
-    for (const Site& site : sites) {
-        if (!first) out.push_back(',');
+    for (const Site& s : sites) {
+        if (!first) o.ch(',');
         first = false;
-        if (Status s = write_site(out, site); !s) return s;
+        if (Status st = site(o, s); !st) return st;
     }
-    out.push_back(']');
+    o.ch(']');
     return {};
+}
+
+// An upper estimate of the written size from the text lengths alone (escapes
+// aside), so the answer buffer is allocated once instead of regrown and
+// copied several times on a large load.
+std::size_t estimated_size(const std::vector<Site>& sites) {
+    constexpr std::size_t number = 24;
+    std::size_t total = 2;
+    for (const Site& s : sites) {
+        total += 260 + s.id.size() + s.code.size() + s.name.size() + s.client.size() + s.locality.size() +
+                 s.coordSystem.size() + s.heightSystem.size() + s.notes.size() + s.origin.size() +
+                 s.remoteId.value_or("").size() + s.remoteRev.value_or("").size() +
+                 s.pulledAt.value_or("").size() + s.updatedAt.value_or("").size();
+        for (const Borehole& b : s.boreholes) {
+            total += 320 + 3 * number + b.id.size() + b.name.size() + b.purpose.size() + b.dateStart.size() +
+                     b.dateEnd.size() + b.method.size() + b.diameter.size() + b.inclination.size() +
+                     b.contractor.size() + b.driller.size() + b.loggedBy.size() + b.checkedBy.size() +
+                     b.notes.size();
+            for (const Layer& l : b.layers)
+                total += 120 + number + l.id.size() + l.lithology.size() + l.description.size() +
+                         l.classification.size() + l.consistency.size() + l.weathering.size() +
+                         l.stratigraphy.size();
+            for (const Sample& r : b.samples) total += 60 + 2 * number + r.id.size() + r.type.size() + r.label.size();
+            for (const WaterLevel& r : b.water) total += 50 + number + r.id.size() + r.kind.size() + r.date.size();
+            for (const InSituTest& r : b.tests) total += 50 + 2 * number + r.id.size() + r.kind.size();
+            for (const CoreRun& r : b.coreRuns) total += 60 + 4 * number + r.id.size();
+            for (const WellElement& r : b.well) total += 50 + 2 * number + r.id.size() + r.kind.size();
+            for (const Remark& r : b.remarks) total += 40 + number + r.id.size() + r.text.size();
+        }
+    }
+    return total;
 }
 
 Result<std::string> encode_site_list(const std::vector<Site>& sites) {
     std::string out;
+    out.reserve(estimated_size(sites));
     if (Status s = write_site_list(out, sites); !s) return s.error();
     return out;
 }
 
 std::string write_db_info(const db::DbInfo& info) {
     std::string out;
-    ObjectOut o(out);
-    o.text("path", info.path);
-    o.key("nextToExe") += info.nextToExe ? "true" : "false";
-    o.text("sqliteVersion", info.sqliteVersion);
-    json_text::append_integer(o.key("schemaVersion"), info.schemaVersion);
-    json_text::append_integer(o.key("sites"), info.sites);
-    json_text::append_integer(o.key("boreholes"), info.boreholes);
-    json_text::append_integer(o.key("layers"), info.layers);
-    o.close();
+    {
+        Cursor o(out);
+        o.text("{\"path\":", info.path);
+        o.raw(info.nextToExe ? ",\"nextToExe\":true" : ",\"nextToExe\":false");
+        o.text(",\"sqliteVersion\":", info.sqliteVersion);
+        o.integer(",\"schemaVersion\":", info.schemaVersion);
+        o.integer(",\"sites\":", info.sites);
+        o.integer(",\"boreholes\":", info.boreholes);
+        o.integer(",\"layers\":", info.layers);
+        o.ch('}');
+    }
     return out;
 }
 
