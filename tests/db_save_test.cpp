@@ -236,17 +236,23 @@ TEST_F(Save, LockedFileFailsAfterTheBusyTimeoutAndSucceedsWhenRepeated) {
     auto saved = save_borehole(conn_, "s", changed_b1(), 0);
     EXPECT_EQ(saved.message(), "database is locked");
     EXPECT_FALSE(conn_.in_transaction());
-    auto deleted = delete_site(conn_, "s");
-    EXPECT_EQ(deleted.message(), "database is locked");
-    EXPECT_FALSE(conn_.in_transaction());
+    // The deletes read before their first write; SQLite then reports the
+    // lock at once instead of waiting, with the same text and rollback.
+    for (auto* del : {&delete_site, &delete_borehole}) {
+        auto deleted = (*del)(conn_, del == &delete_site ? "s" : "b2");
+        EXPECT_EQ(deleted.message(), "database is locked");
+        EXPECT_FALSE(conn_.in_transaction());
+    }
     EXPECT_TRUE(snapshot(path_) == before);
 
     sql(other, "ROLLBACK");
     EXPECT_EQ(loaded(), before_rows);
     borehole("s", changed_b1(), 0);
     EXPECT_EQ(q("SELECT name FROM boreholes WHERE id = 'b1'"), "changed");
+    EXPECT_TRUE(delete_borehole(conn_, "b2").ok());
     EXPECT_TRUE(delete_site(conn_, "s").ok());
     EXPECT_EQ(q("SELECT count(*) FROM boreholes"), "0");
+    EXPECT_EQ(tombstones(), "borehole:b1:NULL|borehole:b2:NULL|site:s:NULL");
 }
 
 // ---- deletes and tombstones ---------------------------------------------

@@ -193,6 +193,10 @@ Status save_borehole(Connection& conn, std::string_view site_id, const Borehole&
     return tx.commit();
 }
 
+// Both deletes read before their first write. When another connection holds
+// the write lock, SQLite cannot upgrade that read transaction and reports
+// "database is locked" at once rather than after the busy timeout; the
+// transaction is rolled back as for every other error.
 Status delete_borehole(Connection& conn, std::string_view id) {
     Transaction tx(conn);
     if (auto st = tx.begin(); !st) return st;
