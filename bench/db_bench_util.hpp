@@ -1,4 +1,4 @@
-// Shared pieces of the database benchmarks: a temporary database file, a
+// Shared helpers of the database benchmarks: a temporary database file, a
 // monotonic clock, the median of repeated runs and the BENCH output line.
 #pragma once
 
