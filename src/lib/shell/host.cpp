@@ -198,7 +198,13 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
                               : g_memory_input_stream_new_from_data(kNotFound, sizeof kNotFound - 1, nullptr);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, file ? static_cast<gint64>(file->size) : gint64(sizeof kNotFound - 1));
-  webkit_uri_scheme_response_set_content_type(response, file ? file->mime : "text/plain; charset=utf-8");
+  const char* type = file ? file->mime : "text/plain; charset=utf-8";
+  webkit_uri_scheme_response_set_content_type(response, type);
+  // Real headers too, so fetch() in the page sees the type like from a server.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   if (file)
     webkit_uri_scheme_response_set_status(response, 200, "OK");
   else
@@ -226,6 +232,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
   const Host& h = host();
+  g_debug("print: paper %s %.1f x %.1f mm %s", h.paper ? h.paper->name.c_str() : "(none)",
+          h.paper ? h.paper->width_mm : 0.0, h.paper ? h.paper->height_mm : 0.0,
+          h.paper && h.paper->landscape ? "landscape" : "portrait");
   if (h.paper) {
     GtkPaperSize* size =
         h.paper->name.empty()

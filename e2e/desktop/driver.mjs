@@ -1,0 +1,380 @@
+// Drives the real desktop program (build/stralo) through WebKitWebDriver.
+// Run the suites under Xvfb: `xvfb-run -a node --test e2e/desktop/`.
+//
+//   import { startStralo, runStralo, makeTempDir, Keys } from './driver.mjs';
+//
+//   const app = await startStralo({ db, env, args, keepDir });
+//     Starts WebKitWebDriver and build/stralo in automation mode, with the
+//     per-user directories (XDG_CONFIG/DATA/CACHE/STATE_HOME) in a fresh
+//     temporary folder `app.dir`, and STRALO_DB = `db` (default
+//     `${app.dir}/stralo.db`, see `app.dbPath`). `env` adds or overrides
+//     variables (a value of undefined removes one). Resolves once index.html
+//     has loaded. Always `await app.stop()` (e.g. in an `after` hook).
+//
+//   Page
+//     await app.url() / app.title() / app.windowRect()
+//     await app.execute(body, ...args)       sync script body (uses `arguments`), returns its value
+//     await app.executeAsync(body, ...args)  async body; the last of `arguments` is the done callback
+//     await app.evaluate(fn, ...args)        runs `async (...args) => value` in the page; page errors
+//                                            are thrown here with their message
+//     await app.invoke(cmd, args)            one bridge call: {ok: true, value} or {ok: false, error}
+//     await app.waitFor(fn, {timeoutMs})     polls `fn` (as for evaluate) until it gives a truthy value
+//   Elements (a CSS selector or an element reference from find)
+//     await app.find(css) / app.findAll(css) / app.waitForElement(css, {timeoutMs})  -> {elementId}
+//     await app.click(target) / app.type(target, text) / app.clear(target) / app.text(target)
+//     await app.keys(...keys)                presses the keys together on the focused element, then
+//                                            releases them: app.keys(Keys.Control, 's'); app.keys(Keys.Enter)
+//   Dialogs (under automation alert/confirm are WebKit's own, so these work)
+//     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
+//     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
+//   Pictures
+//     await app.screenshot(file)             the whole window as PNG
+//     await app.screenshotElement(target, file)   cropped from the whole window (element shots are black)
+//   Ending
+//     app.output()                           what the program and the driver printed so far
+//     await app.stop()                       ends the session, the program and the driver; removes app.dir
+//
+//   const r = await runStralo({ db, env, timeoutMs, keepDir });
+//     Runs build/stralo without the driver (start-up failures), with its
+//     per-user directories in a temporary folder: resolves with {code, signal,
+//     stdout, stderr, timedOut, dir} once it ended (killed after timeoutMs);
+//     `dir` only with keepDir, otherwise the folder is removed.
+//
+// STRALO_BIN overrides the program's path. Every WebDriver request has a timeout: a program
+// that never becomes controllable fails the test instead of hanging it.
+
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const STRALO_BIN = process.env.STRALO_BIN ?? resolve(here, '../../build/stralo');
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+/** WebDriver key codes for app.keys(). */
+export const Keys = Object.freeze({
+  Backspace: '\uE003',
+  Tab: '\uE004',
+  Enter: '\uE007',
+  Shift: '\uE008',
+  Control: '\uE009',
+  Alt: '\uE00A',
+  Escape: '\uE00C',
+  Space: '\uE00D',
+  PageUp: '\uE00E',
+  PageDown: '\uE00F',
+  End: '\uE010',
+  Home: '\uE011',
+  ArrowLeft: '\uE012',
+  ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
+  Delete: '\uE017',
+  F1: '\uE031',
+  F2: '\uE032',
+  Meta: '\uE03D',
+});
+
+/** A fresh temporary folder. */
+export function makeTempDir(prefix = 'stralo-e2e-') {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+function programEnv(dir, db, extra) {
+  const env = {
+    ...process.env,
+    GSETTINGS_BACKEND: 'memory',
+    NO_AT_BRIDGE: '1',
+    XDG_CONFIG_HOME: join(dir, 'config'),
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+    XDG_STATE_HOME: join(dir, 'state'),
+    STRALO_DB: db,
+  };
+  for (const [k, v] of Object.entries(extra ?? {})) {
+    if (v === undefined) delete env[k];
+    else env[k] = String(v);
+  }
+  return env;
+}
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Runs the program without the driver and collects its exit and output. */
+export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = false } = {}) {
+  const dir = makeTempDir();
+  const child = spawn(STRALO_BIN, args, { env: programEnv(dir, db ?? join(dir, 'stralo.db'), env) });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stderr += d));
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    child.kill('SIGKILL');
+  }, timeoutMs);
+  return new Promise((resolveRun) => {
+    child.on('close', (code, signal) => {
+      clearTimeout(timer);
+      if (!keepDir) rmSync(dir, { recursive: true, force: true });
+      resolveRun({ code, signal, stdout, stderr, timedOut, dir: keepDir ? dir : undefined });
+    });
+  });
+}
+
+class WebDriverError extends Error {
+  constructor(status, body) {
+    const v = body?.value ?? {};
+    super(`${v.error ?? `HTTP ${status}`}: ${v.message ?? JSON.stringify(body)}`);
+    this.status = status;
+    this.code = v.error;
+  }
+}
+
+/** Starts WebKitWebDriver and the program; see the top of this file. */
+export async function startStralo({ db, env, args = [], keepDir = false, timeoutMs = 60_000 } = {}) {
+  const dir = makeTempDir();
+  const dbPath = db ?? join(dir, 'stralo.db');
+  const port = await freePort();
+  let output = '';
+  // A process group of its own, so stop() also ends a program the driver left.
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: programEnv(dir, dbPath, env),
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  driver.stdout.on('data', (d) => (output += d));
+  driver.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((r) => driver.on('exit', r));
+  const app = new StraloApp({ base: `http://127.0.0.1:${port}`, driver, exited, dir, dbPath, keepDir, output: () => output });
+  try {
+    await app._connect(args, timeoutMs);
+  } catch (e) {
+    await app.stop();
+    throw new Error(`${e.message}\n--- program output ---\n${output}`);
+  }
+  return app;
+}
+
+class StraloApp {
+  constructor({ base, driver, exited, dir, dbPath, keepDir, output }) {
+    this.base = base;
+    this.driver = driver;
+    this.exited = exited;
+    this.dir = dir;
+    this.dbPath = dbPath;
+    this.keepDir = keepDir;
+    this.output = output;
+    this.session = null;
+  }
+
+  async _request(method, path, body, timeoutMs = 30_000) {
+    const res = await fetch(`${this.base}${path}`, {
+      method,
+      headers: body === undefined ? undefined : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
+    });
+    const text = await res.text();
+    const json = text ? JSON.parse(text) : {};
+    if (!res.ok) throw new WebDriverError(res.status, json);
+    return json.value;
+  }
+
+  _s(path) {
+    return `/session/${this.session}${path}`;
+  }
+
+  async _connect(args, timeoutMs) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        await this._request('GET', '/status', undefined, 2_000);
+        break;
+      } catch {
+        if (Date.now() > deadline) throw new Error('WebKitWebDriver did not start');
+        await sleep(100);
+      }
+    }
+    const caps = {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: STRALO_BIN, args: ['--automation', ...args] },
+        },
+      },
+    };
+    const value = await this._request('POST', '/session', caps, Math.max(1_000, deadline - Date.now()));
+    this.session = value.sessionId;
+    await this.waitFor(() => document.readyState === 'complete' && location.protocol === 'app:', {
+      timeoutMs: Math.max(1_000, deadline - Date.now()),
+    });
+  }
+
+  url() {
+    return this._request('GET', this._s('/url'));
+  }
+  title() {
+    return this._request('GET', this._s('/title'));
+  }
+  windowRect() {
+    return this._request('GET', this._s('/window/rect'));
+  }
+
+  execute(body, ...args) {
+    return this._request('POST', this._s('/execute/sync'), { script: body, args });
+  }
+  executeAsync(body, ...args) {
+    return this._request('POST', this._s('/execute/async'), { script: body, args });
+  }
+
+  async evaluate(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      const args = Array.prototype.slice.call(arguments, 0, -1);
+      Promise.resolve().then(() => (${fn.toString()})(...args)).then(
+        (value) => done({ ok: true, value: value === undefined ? null : value }),
+        (e) => done({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`;
+    const r = await this.executeAsync(script, ...args);
+    if (!r.ok) throw new Error(r.error);
+    return r.value;
+  }
+
+  invoke(cmd, args = {}) {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (e) => done({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`,
+      cmd,
+      args,
+    );
+  }
+
+  async waitFor(fn, { timeoutMs = 10_000, intervalMs = 50 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    let last;
+    for (;;) {
+      try {
+        last = await this.evaluate(fn);
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      if (Date.now() > deadline) throw new Error(`waitFor timed out: ${fn} (last: ${last})`);
+      await sleep(intervalMs);
+    }
+  }
+
+  async find(css) {
+    const v = await this._request('POST', this._s('/element'), { using: 'css selector', value: css });
+    return { elementId: v[ELEMENT] };
+  }
+  async findAll(css) {
+    const v = await this._request('POST', this._s('/elements'), { using: 'css selector', value: css });
+    return v.map((e) => ({ elementId: e[ELEMENT] }));
+  }
+  async waitForElement(css, { timeoutMs = 10_000 } = {}) {
+    await this.waitFor(new Function(`return document.querySelector(${JSON.stringify(css)}) !== null;`), { timeoutMs });
+    return this.find(css);
+  }
+  async _el(target) {
+    return typeof target === 'string' ? (await this.find(target)).elementId : target.elementId;
+  }
+  async click(target) {
+    await this._request('POST', this._s(`/element/${await this._el(target)}/click`), {});
+  }
+  async type(target, text) {
+    await this._request('POST', this._s(`/element/${await this._el(target)}/value`), { text: String(text) });
+  }
+  async clear(target) {
+    await this._request('POST', this._s(`/element/${await this._el(target)}/clear`), {});
+  }
+  async text(target) {
+    return this._request('GET', this._s(`/element/${await this._el(target)}/text`));
+  }
+  async rect(target) {
+    return this._request('GET', this._s(`/element/${await this._el(target)}/rect`));
+  }
+  async keys(...keys) {
+    const down = keys.map((value) => ({ type: 'keyDown', value }));
+    const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
+    await this._request('POST', this._s('/actions'), {
+      actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }],
+    });
+    await this._request('DELETE', this._s('/actions'));
+  }
+
+  // Waits for the dialog to appear: scripts usually open it from a timer.
+  async alertText({ timeoutMs = 10_000 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        return await this._request('GET', this._s('/alert/text'));
+      } catch (e) {
+        if (e.code !== 'no such alert' || Date.now() > deadline) throw e;
+        await sleep(25);
+      }
+    }
+  }
+  async acceptAlert() {
+    await this._request('POST', this._s('/alert/accept'), {});
+  }
+  async dismissAlert() {
+    await this._request('POST', this._s('/alert/dismiss'), {});
+  }
+  async setNextFileDialogAnswer(path) {
+    const r = await this.invoke('test_dialog_answer', { path });
+    if (!r.ok) throw new Error(r.error);
+  }
+
+  async screenshot(file) {
+    const b64 = await this._request('GET', this._s('/screenshot'));
+    writeFileSync(file, Buffer.from(b64, 'base64'));
+  }
+  async screenshotElement(target, file) {
+    const r = await this.rect(target);
+    const dpr = await this.execute('return window.devicePixelRatio || 1;');
+    await this.screenshot(file);
+    const geometry = `${Math.round(r.width * dpr)}x${Math.round(r.height * dpr)}+${Math.round(r.x * dpr)}+${Math.round(r.y * dpr)}`;
+    execFileSync('convert', [file, '-crop', geometry, '+repage', file]);
+  }
+
+  async stop() {
+    if (this.session) {
+      const session = this.session;
+      this.session = null;
+      await this._request('DELETE', `/session/${session}`, undefined, 10_000).catch(() => {});
+    }
+    if (this.driver.exitCode === null && this.driver.signalCode === null) {
+      try {
+        process.kill(-this.driver.pid, 'SIGTERM');
+      } catch {
+        /* already gone */
+      }
+      const killed = await Promise.race([this.exited.then(() => true), sleep(5_000).then(() => false)]);
+      if (!killed) {
+        try {
+          process.kill(-this.driver.pid, 'SIGKILL');
+        } catch {
+          /* already gone */
+        }
+      }
+    }
+    if (!this.keepDir) rmSync(this.dir, { recursive: true, force: true });
+  }
+}

@@ -1,0 +1,198 @@
+// The real desktop program under WebKitWebDriver: the window, the embedded
+// scheme, the command bridge, the dialogs, the file access and start-up
+// failures. One program start serves the whole first group.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { makeTempDir, runStralo, startStralo } from './driver.mjs';
+
+describe('desktop window', () => {
+  let app;
+  before(async () => {
+    app = await startStralo();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('the window titled "Stralo" shows index.html from the program scheme', async () => {
+    assert.equal(await app.title(), 'Stralo');
+    assert.equal(await app.url(), 'app://stralo/index.html');
+    const page = await app.evaluate(() => ({
+      lang: document.documentElement.lang,
+      secure: window.isSecureContext,
+      scripts: [...document.scripts].map((s) => s.src),
+    }));
+    assert.equal(page.lang, 'cs');
+    assert.equal(page.secure, true);
+    assert.ok(page.scripts.every((src) => src.startsWith('app://stralo/')), page.scripts.join());
+    const rect = await app.windowRect();
+    assert.deepEqual([rect.width, rect.height], [1500, 950]);
+  });
+
+  test('the database file exists with schema version 1 and db_info names it', async () => {
+    assert.ok(existsSync(app.dbPath));
+    const version = execFileSync('sqlite3', [app.dbPath, 'PRAGMA user_version;'], { encoding: 'utf8' }).trim();
+    assert.equal(version, '1');
+    const info = await app.invoke('db_info');
+    assert.equal(info.ok, true, info.error);
+    assert.equal(info.value.path, app.dbPath);
+    assert.equal(info.value.schemaVersion, 1);
+    assert.equal(info.value.nextToExe, false);
+  });
+
+  test('the scheme answers 404 for anything that is not an embedded file', async () => {
+    const results = await app.evaluate(async () => {
+      const paths = [
+        'index.html',
+        'missing.js',
+        '%2e%2e/%2e%2e/etc/passwd',
+        '..%2Fetc%2Fpasswd',
+        '%2Fetc%2Fpasswd',
+        'app://stralo//etc/passwd',
+        'assets%5Cindex.html',
+      ];
+      const out = {};
+      for (const p of paths) {
+        const r = await fetch(p);
+        out[p] = [r.status, r.headers.get('content-type')];
+      }
+      return out;
+    });
+    const [indexStatus, indexType] = results['index.html'];
+    assert.equal(indexStatus, 200);
+    assert.match(indexType, /^text\/html/);
+    for (const [path, [status]] of Object.entries(results)) {
+      if (path !== 'index.html') assert.equal(status, 404, path);
+    }
+  });
+
+  test('unknown commands and malformed messages are rejected with a text', async () => {
+    const unknown = await app.invoke('no_such_command', {});
+    assert.deepEqual(unknown, { ok: false, error: 'command no_such_command not found' });
+    assert.deepEqual(await app.invoke('DB_INFO'), { ok: false, error: 'command DB_INFO not found' });
+
+    const raw = await app.evaluate(async () => {
+      const post = (m) =>
+        window.webkit.messageHandlers.stralo.postMessage(m).then(
+          () => 'resolved',
+          (e) => (e instanceof Error ? e.message : `not an Error: ${e}`),
+        );
+      return [
+        await post('not json'),
+        await post(JSON.stringify([1, 2])),
+        await post(JSON.stringify({ args: {} })),
+        await post(JSON.stringify({ cmd: 'db_info', args: 5 })),
+        await post(JSON.stringify({ cmd: 'db_get_setting', args: { key: 7 } })),
+        await post({ cmd: 'db_info' }),
+      ];
+    });
+    assert.match(raw[0], /malformed bridge message/);
+    assert.match(raw[1], /malformed bridge message/);
+    assert.match(raw[2], /`cmd`/);
+    assert.match(raw[3], /must be a JSON object/);
+    assert.match(raw[4], /invalid args `key` for command `db_get_setting`/);
+    assert.match(raw[5], /malformed bridge message/);
+    // The host is still there and answers.
+    assert.equal((await app.invoke('db_get_setting', { key: 'nothing' })).ok, true);
+  });
+
+  test('confirm returns a promise of true exactly for OK; alert returns', async () => {
+    for (const [answer, expected] of [
+      ['accept', true],
+      ['dismiss', false],
+    ]) {
+      await app.execute(`setTimeout(() => { window.__answer = confirm('Smazat vrt V-1?'); }, 0);`);
+      assert.equal(await app.alertText(), 'Smazat vrt V-1?');
+      await (answer === 'accept' ? app.acceptAlert() : app.dismissAlert());
+      const result = await app.evaluate(async () => [window.__answer instanceof Promise, await window.__answer]);
+      assert.deepEqual(result, [true, expected], answer);
+    }
+    await app.execute(`setTimeout(() => { window.__alerted = alert('Import hotov.') === undefined; }, 0);`);
+    assert.equal(await app.alertText(), 'Import hotov.');
+    await app.acceptAlert();
+    assert.equal(await app.execute('return window.__alerted;'), true);
+  });
+
+  test('file access: own folders yes, /etc/passwd and the web view data no, picked paths yes', async () => {
+    const own = join(app.dir, 'config', 'cz.stralo.app');
+    const file = join(own, 'poznámky', 'a.txt');
+    const steps = [
+      ['fs_create_dir', { path: join(own, 'poznámky') }],
+      ['fs_write_text', { path: file, contents: 'hlína\nštěrk\n' }],
+      ['fs_read_lines', { path: file }],
+      ['fs_read_dir', { path: join(own, 'poznámky') }],
+      ['fs_read_text', { path: '/etc/passwd' }],
+      ['fs_exists', { path: join(own, '..', '..', 'outside.txt') }],
+      ['fs_read_dir', { path: join(app.dir, 'data', 'cz.stralo.app', 'webview') }],
+    ];
+    const answers = [];
+    for (const [cmd, args] of steps) answers.push(await app.invoke(cmd, args));
+    assert.deepEqual(answers.slice(0, 4), [
+      { ok: true, value: null },
+      { ok: true, value: null },
+      { ok: true, value: ['hlína', 'štěrk'] },
+      { ok: true, value: [{ name: 'a.txt', isDir: false }] },
+    ]);
+    assert.deepEqual(answers[4], { ok: false, error: 'forbidden path: /etc/passwd' });
+    assert.equal(answers[5].ok, false);
+    assert.match(answers[6].error, /^forbidden path/);
+
+    // A path answered by the open dialog may be read for the rest of the run.
+    const outside = join(app.dir, 'elsewhere');
+    mkdirSync(outside);
+    const picked = join(outside, 'projekt.stralo.json');
+    writeFileSync(picked, '{"format":2}');
+    assert.equal((await app.invoke('fs_read_text', { path: picked })).ok, false);
+    await app.setNextFileDialogAnswer(picked);
+    const opened = await app.invoke('dialog_open', { filters: [{ name: 'Stralo', extensions: ['stralo.json'] }] });
+    assert.deepEqual(opened, { ok: true, value: picked });
+    assert.deepEqual(await app.invoke('fs_read_text', { path: picked }), { ok: true, value: '{"format":2}' });
+    assert.equal((await app.invoke('fs_read_text', { path: join(outside, 'other.json') })).ok, false);
+    // Cancelled dialogs answer null.
+    await app.setNextFileDialogAnswer(null);
+    assert.deepEqual(await app.invoke('dialog_save', { defaultName: 'x.svg' }), { ok: true, value: null });
+  });
+
+  test('navigation away from the program scheme is refused', async () => {
+    await app.execute(`window.__marker = 1; setTimeout(() => { location.href = 'https://example.com/'; }, 0);`);
+    // A refused navigation leaves no trace, so watch the page for a while.
+    for (let i = 0; i < 10; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      assert.equal(await app.url(), 'app://stralo/index.html');
+      assert.equal(await app.execute('return window.__marker;'), 1);
+    }
+    const opened = await app.execute(`return window.open('https://example.com/') === null;`);
+    assert.equal(opened, true);
+  });
+});
+
+describe('start-up failures', () => {
+  test('a database that cannot be opened ends the program with its text and a non-zero code', async () => {
+    const dir = makeTempDir();
+    try {
+      const textFile = join(dir, 'notes.db');
+      writeFileSync(textFile, 'Toto není databáze, jen poznámky z terénu.\n'.repeat(20));
+      const folder = join(dir, 'folder.db');
+      mkdirSync(folder);
+      const cases = [
+        ['a folder that does not exist', '/nonexistent/x/stralo.db'],
+        ['a text file', textFile],
+        ['a folder', folder],
+        ['a folder nobody can write', '/proc/stralo.db'],
+      ];
+      const runs = await Promise.all(cases.map(([, db]) => runStralo({ db, timeoutMs: 30_000 })));
+      cases.forEach(([kind, db], i) => {
+        const r = runs[i];
+        assert.equal(r.timedOut, false, `${kind}: the program did not end`);
+        assert.notEqual(r.code, 0, kind);
+        assert.ok(r.stderr.includes(`Databázi ${db} nelze otevřít: `), `${kind}: ${r.stderr}`);
+      });
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,84 @@
+// Messages from the page: well-formed calls are taken apart; anything else is
+// refused with a text (the promise rejects), never a crash.
+#include <gtest/gtest.h>
+
+#include "lib/shell/bridge_message.hpp"
+#include "lib/shell/dialogs.hpp"
+
+namespace stralo::shell {
+namespace {
+
+TEST(BridgeMessage, ReadsCommandAndArguments) {
+  struct Case {
+    const char* text;
+    const char* cmd;
+    const char* args;
+  };
+  const Case cases[] = {
+      {R"({"cmd":"db_info"})", "db_info", "{}"},
+      {R"({"cmd":"db_info","args":null})", "db_info", "{}"},
+      {R"({"cmd":"db_get_setting","args":{"key":"options"}})", "db_get_setting", R"({"key":"options"})"},
+      {R"({"args":{"path":"/x"},"cmd":"fs_exists","extra":1})", "fs_exists", R"({"path":"/x"})"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_bridge_message(c.text);
+    ASSERT_TRUE(parsed.request.has_value()) << c.text << ": " << parsed.error;
+    EXPECT_EQ(parsed.request->cmd, c.cmd);
+    EXPECT_EQ(parsed.request->args, nlohmann::json::parse(c.args));
+  }
+}
+
+TEST(BridgeMessage, RefusesMalformedMessagesWithAText) {
+  struct Case {
+    const char* text;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {"", "not JSON"},
+      {"{cmd: 'db_info'}", "not JSON"},
+      {R"("db_info")", "expected an object"},
+      {R"([1,2])", "expected an object"},
+      {R"({})", "`cmd`"},
+      {R"({"cmd":""})", "`cmd`"},
+      {R"({"cmd":5})", "`cmd`"},
+      {R"({"cmd":"db_info","args":[1]})", "must be a JSON object"},
+      {R"({"cmd":"db_info","args":"x"})", "must be a JSON object"},
+      {R"({"cmd":"db_info","args":7})", "must be a JSON object"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_bridge_message(c.text);
+    EXPECT_FALSE(parsed.request.has_value()) << c.text;
+    EXPECT_NE(parsed.error.find(c.error_part), std::string::npos) << c.text << " -> " << parsed.error;
+  }
+}
+
+TEST(FileDialogFilters, ReadsFiltersAndMatchesExtensionsInAnyCase) {
+  std::string error;
+  auto filters = read_file_filters(
+      nlohmann::json::parse(R"([{"name":"Stralo JSON","extensions":["stralo.json","json"]},{"name":"SVG","extensions":[]}])"),
+      &error);
+  ASSERT_TRUE(filters.has_value()) << error;
+  ASSERT_EQ(filters->size(), 2u);
+  EXPECT_EQ((*filters)[0].extensions.size(), 2u);
+  EXPECT_TRUE(read_file_filters(nlohmann::json(), &error).value().empty());
+  for (const char* bad : {R"({"name":"x"})", R"([{"name":"x"}])", R"([{"name":"x","extensions":[1]}])", R"([5])"}) {
+    EXPECT_FALSE(read_file_filters(nlohmann::json::parse(bad), &error).has_value()) << bad;
+  }
+
+  struct GlobCase {
+    const char* ext;
+    const char* glob;
+  };
+  const GlobCase globs[] = {
+      {"json", "*.[jJ][sS][oO][nN]"},
+      {".svg", "*.[sS][vV][gG]"},
+      {"stralo.json", "*.[sS][tT][rR][aA][lL][oO].[jJ][sS][oO][nN]"},
+      {"7z", "*.7[zZ]"},
+      {"*", "*"},
+      {"", "*"},
+  };
+  for (const auto& g : globs) EXPECT_EQ(extension_glob(g.ext), g.glob) << g.ext;
+}
+
+}  // namespace
+}  // namespace stralo::shell
