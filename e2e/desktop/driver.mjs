@@ -3,13 +3,15 @@
 //
 //   import { startStralo, runStralo, makeTempDir, Keys } from './driver.mjs';
 //
-//   const app = await startStralo({ db, env, args, keepDir });
+//   const app = await startStralo({ db, env, args, dir, keepDir });
 //     Starts WebKitWebDriver and build/stralo in automation mode, with the
 //     per-user directories (XDG_CONFIG/DATA/CACHE/STATE_HOME) in a fresh
 //     temporary folder `app.dir`, and STRALO_DB = `db` (default
 //     `${app.dir}/stralo.db`, see `app.dbPath`). `env` adds or overrides
 //     variables (a value of undefined removes one). Resolves once index.html
 //     has loaded. Always `await app.stop()` (e.g. in an `after` hook).
+//     To start the program again on the same data (database, local storage),
+//     pass `dir` (e.g. from makeTempDir()): it is used and never removed.
 //
 //   Page
 //     await app.url() / app.title() / app.windowRect()
@@ -148,8 +150,9 @@ class WebDriverError extends Error {
 }
 
 /** Starts WebKitWebDriver and the program; see the top of this file. */
-export async function startStralo({ db, env, args = [], keepDir = false, timeoutMs = 60_000 } = {}) {
-  const dir = makeTempDir();
+export async function startStralo({ db, env, args = [], dir: givenDir, keepDir = false, timeoutMs = 60_000 } = {}) {
+  const dir = givenDir ?? makeTempDir();
+  if (givenDir) keepDir = true;
   const dbPath = db ?? join(dir, 'stralo.db');
   const port = await freePort();
   let output = '';

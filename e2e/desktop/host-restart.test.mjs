@@ -1,0 +1,56 @@
+// A second start after a normal close finds everything the first one kept:
+// the database rows and the web view's local storage and IndexedDB.
+import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
+import { after, test } from 'node:test';
+
+import { makeTempDir, startStralo } from './driver.mjs';
+
+const dir = makeTempDir();
+after(() => rmSync(dir, { recursive: true, force: true }));
+
+test('data of the first run is there in the second', async () => {
+  const first = await startStralo({ dir });
+  try {
+    assert.equal((await first.invoke('db_set_setting', { key: 'session', value: '{"tabs":["a"]}' })).ok, true);
+    await first.evaluate(async () => {
+      localStorage.setItem('stralo-test', 'uloženo');
+      await new Promise((resolve, reject) => {
+        const open = indexedDB.open('stralo-restart-test', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('kv');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('kv', 'readwrite');
+          tx.objectStore('kv').put('vrt V-1', 'last');
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      });
+    });
+  } finally {
+    await first.stop();
+  }
+
+  const second = await startStralo({ dir });
+  try {
+    assert.deepEqual(await second.invoke('db_get_setting', { key: 'session' }), { ok: true, value: '{"tabs":["a"]}' });
+    const kept = await second.evaluate(async () => {
+      const fromIdb = await new Promise((resolve, reject) => {
+        const open = indexedDB.open('stralo-restart-test', 1);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('kv').objectStore('kv').get('last');
+          get.onsuccess = () => resolve(get.result);
+          get.onerror = () => reject(get.error);
+        };
+      });
+      return [localStorage.getItem('stralo-test'), fromIdb];
+    });
+    assert.deepEqual(kept, ['uloženo', 'vrt V-1']);
+  } finally {
+    await second.stop();
+  }
+});
