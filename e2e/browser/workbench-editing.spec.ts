@@ -92,11 +92,12 @@ test('switching to A3 landscape changes the page rule and the printed page', asy
   expect(await rule()).toEqual(['@page { size: A3 landscape; margin: 0; }']);
   await page.emulateMedia({ media: 'print' });
   const pdf = (await page.pdf({ preferCSSPageSize: true, printBackground: true })).toString('latin1');
-  // A3 landscape is 420 × 297 mm, 1190.55 × 841.89 pt.
+  // A3 landscape is 420 × 297 mm, 1190.55 × 841.89 pt; Chromium rounds the
+  // page to whole pixels, so allow a point and a half.
   const box = /\/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]/.exec(pdf);
   expect(box).not.toBeNull();
-  expect(Number(box![1])).toBeCloseTo(1190.55, 0);
-  expect(Number(box![2])).toBeCloseTo(841.89, 0);
+  expect(Math.abs(Number(box![1]) - 1190.55)).toBeLessThan(1.5);
+  expect(Math.abs(Number(box![2]) - 841.89)).toBeLessThan(1.5);
 });
 
 test('the workbench as it looks (screenshot kept for review)', async ({ page }, testInfo) => {
