@@ -100,6 +100,31 @@ test('switching to A3 landscape changes the page rule and the printed page', asy
   expect(Math.abs(Number(box![2]) - 841.89)).toBeLessThan(1.5);
 });
 
+test('a sample added in its table shows on the sheet and is saved', async ({ page }) => {
+  await openJ1(page);
+  await page.keyboard.press('Alt+2');
+  const table = page.getByRole('region', { name: 'Vzorky' });
+  const before = await table.locator('tbody tr').count();
+  await table.getByRole('button', { name: '＋ Přidat vzorek' }).click();
+  await expect(table.locator('tbody tr')).toHaveCount(before + 1);
+  const row = table.locator('tbody tr').last();
+  await row.getByLabel('Označení').fill('Z9');
+  await expect(page.locator('svg.log-page').first()).toContainText('Z9');
+  await expect(railButtons(page).nth(1).locator('.badge')).toHaveText(String(before + 1));
+  await expect(page.locator('footer.status')).toContainText(/Uloženo \d\d:\d\d/);
+});
+
+test('printing hides the rail, the inspector and the status bar', async ({ page }) => {
+  await openJ1(page);
+  await page.emulateMedia({ media: 'print' });
+  await expect(page.getByRole('navigation', { name: 'Druh dat' })).toBeHidden();
+  await expect(page.getByRole('region', { name: 'Vrstvy' })).toBeHidden();
+  await expect(page.locator('footer.status')).toBeHidden();
+  await expect(page.locator('svg.log-page').first()).toBeVisible();
+  const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  expect(background).toBe('rgb(255, 255, 255)');
+});
+
 test('the workbench as it looks (screenshot kept for review)', async ({ page }, testInfo) => {
   await openJ1(page);
   await page.evaluate(() => document.fonts.ready);
