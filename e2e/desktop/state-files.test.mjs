@@ -11,13 +11,17 @@ import { makeTempDir, startStralo } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/** Clicks the first element matching the selector whose text contains `text`. */
-function clickText(app, selector, text) {
-  return app.evaluate(
+/**
+ * Clicks the first element matching the selector whose text contains `text`.
+ * The click runs after the script has returned, so a question it opens does
+ * not interrupt the script.
+ */
+async function clickText(app, selector, text) {
+  await app.evaluate(
     (sel, t) => {
       const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.includes(t));
       if (!el) throw new Error(`no ${sel} with ${t}`);
-      el.click();
+      setTimeout(() => el.click(), 0);
       return true;
     },
     selector,
@@ -27,6 +31,7 @@ function clickText(app, selector, text) {
 
 async function dataMenu(app, item) {
   await clickText(app, 'button', 'Data ▾');
+  await app.waitForElement('[role="menuitem"]');
   await clickText(app, '[role="menuitem"]', item);
 }
 
@@ -43,6 +48,15 @@ async function dialogText(app, timeoutMs = 10_000) {
   }
 }
 
+/** Polls a condition in the test process until it holds. */
+async function until(check, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${check}`);
+    await sleep(50);
+  }
+}
+
 async function storedSiteNames(app) {
   const r = await app.invoke('db_load_all');
   assert.equal(r.ok, true, r.error);
@@ -55,19 +69,12 @@ describe('desktop file functions', () => {
   before(async () => {
     app = await startStralo({ db: join(dir, 'stralo.db') });
     await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
-    await app.waitFor(async () => (await storedSiteNamesInPage()).length === 2);
+    await until(async () => (await storedSiteNames(app)).length === 2);
   });
   after(async () => {
     await app?.stop();
     rmSync(dir, { recursive: true, force: true });
   });
-
-  // Runs in the page (serialised by the driver), so it may use only page globals.
-  function storedSiteNamesInPage() {
-    return window.webkit.messageHandlers.stralo
-      .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }))
-      .then((sites) => sites.map((s) => s.name));
-  }
 
   test('exporting the whole project writes the chosen file as two-space JSON without a byte-order mark', async () => {
     const path = join(dir, 'projekt.stralo.json');
@@ -88,8 +95,10 @@ describe('desktop file functions', () => {
     assert.equal(text, JSON.stringify(doc, null, 2));
     assert.deepEqual(Object.keys(doc), ['app', 'version', 'sites', 'options', 'templates']);
     assert.deepEqual(doc.sites.map((s) => s.name), ['Bytový dům Libeň', 'Monitoring skládky Kladno']);
-    // Records from the database keep the host's key order, with the central fields.
-    assert.deepEqual(Object.keys(doc.sites[0]).slice(-4), ['remoteId', 'remoteRev', 'pulledAt', 'updatedAt']);
+    // Seeded records keep their factory's key order.
+    assert.deepEqual(Object.keys(doc.sites[0]), [
+      'id', 'code', 'name', 'client', 'locality', 'coordSystem', 'heightSystem', 'notes', 'boreholes', 'origin',
+    ]);
   });
 
   test('a cancelled save dialog writes nothing and shows nothing', async () => {
@@ -107,7 +116,7 @@ describe('desktop file functions', () => {
     await dataMenu(app, 'Importovat lokality ze souboru…');
     assert.equal(await dialogText(app), 'Importováno lokalit: 1.');
     await app.acceptAlert();
-    await app.waitFor(async () => (await storedSiteNamesInPage())[0] === 'Importovaná <b>lokalita</b>');
+    await until(async () => (await storedSiteNames(app))[0] === 'Importovaná <b>lokalita</b>');
     // The name is shown as text, not as markup.
     const shown = await app.evaluate(() => ({
       text: document.body.textContent.includes('Importovaná <b>lokalita</b>'),
@@ -156,7 +165,7 @@ describe('desktop file functions', () => {
     await dataMenu(app, 'Obnovit ukázková data');
     await dialogText(app);
     await app.acceptAlert();
-    await app.waitFor(async () => (await storedSiteNamesInPage()).length === 2);
+    await until(async () => (await storedSiteNames(app)).length === 2);
     const after = (await app.invoke('db_load_all')).value;
     assert.deepEqual(after.map((s) => s.name), ['Bytový dům Libeň', 'Monitoring skládky Kladno']);
     assert.ok(after.every((s) => !before.includes(s.id)));
