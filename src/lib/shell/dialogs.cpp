@@ -98,6 +98,9 @@ void show_message_box(GtkWindow* parent, const std::string& title, const std::st
   if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dialog), "Zrušit", GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  // OK takes the focus, as in the system message boxes, so Enter answers OK
+  // and Escape cancels.
+  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new MessageBoxDone{std::move(done)});
   gtk_widget_show(dialog);
