@@ -184,6 +184,7 @@ describe('start-up load', () => {
   });
 
   it.each([
+    ['options that are not an object', { options: '[1,2]' }, [], [], null],
     ['templates that are not a list', { templates: '{"name":"x"}' }, [], [], null],
     ['templates with unusable entries', { templates: '[1,{"name":"Moje","options":{}},{"name":2,"options":{}}]' }, ['Moje'], [], null],
     ['a session that is not an object', { session: '[1,2]' }, [], [], null],
@@ -192,6 +193,7 @@ describe('start-up load', () => {
     const fake = fakeStorage({ sites: storedSites(), settings: settledSettings(settings) });
     const store = await started(fake);
     expect(store.ready).toBe(true);
+    expect(store.options).toEqual(defaultOptions());
     expect(store.templates.map((t) => t.name)).toEqual(templates);
     expect([store.tabs, store.active]).toEqual([tabs, active]);
     const calls = callsFrom(fake);
