@@ -1,0 +1,92 @@
+// A page that mounts the sheets view for fixture boreholes, for the browser
+// checks of printing and for the redraw benchmark. Never shipped.
+
+import { mountSheets } from '../../ui/sheet/draw/harness.svelte';
+import type { MountedSheets } from '../../ui/sheet/draw/harness.svelte';
+import { fixtureHV1, fixtureJ1, fixtureSite, fixtureStress } from '../../ui/sheet/draw/fixtures';
+import { builtInTemplates, defaultOptions } from '../../ui/sheet/options';
+import type { OutputOptions } from '../../ui/sheet/options';
+import type { Borehole } from '../../ui/records/records';
+
+const fixtures: Record<string, () => Borehole> = { J1: fixtureJ1, HV1: fixtureHV1, stress: fixtureStress };
+
+interface ShowRequest {
+  fixture: string;
+  template?: string;
+  options?: Partial<OutputOptions>;
+  zoom?: number;
+  selectedLayerId?: string | null;
+  selectable?: boolean;
+}
+
+let current: MountedSheets | null = null;
+
+function pageRule(o: OutputOptions): void {
+  // The workbench writes this rule in the program; the check page does it itself.
+  let style = document.getElementById('page-rule');
+  if (!style) {
+    style = document.createElement('style');
+    style.id = 'page-rule';
+    document.head.appendChild(style);
+  }
+  style.textContent = `@page { size: ${o.paper} ${o.orientation}; margin: 0; }`;
+}
+
+function show(req: ShowRequest): number {
+  current?.destroy();
+  const borehole = fixtures[req.fixture]();
+  const base = req.template
+    ? structuredClone(builtInTemplates().find((t) => t.name === req.template)!.options)
+    : defaultOptions();
+  const options = { ...base, ...req.options } as OutputOptions;
+  pageRule(options);
+  const root = document.getElementById('root')!;
+  current = mountSheets(root, {
+    borehole,
+    site: fixtureSite([borehole]),
+    options,
+    zoom: req.zoom ?? 1,
+    selectedLayerId: req.selectedLayerId ?? null,
+    onselectlayer: req.selectable ? (id: string) => { if (current) current.props.selectedLayerId = id; } : undefined,
+  });
+  return document.querySelectorAll('.sheet').length;
+}
+
+function quantile(sorted: number[], q: number): number {
+  const i = Math.min(sorted.length - 1, Math.max(0, Math.ceil(q * sorted.length) - 1));
+  return sorted[i];
+}
+
+/**
+ * Times `count` description keystrokes on the layer at `layerIndex`: from the
+ * change to the finished re-render of every sheet (and, separately, with the
+ * browser's style and layout pass forced afterwards).
+ */
+function timeEdits(layerIndex: number, count: number) {
+  if (!current) throw new Error('nothing shown');
+  const layer = current.props.borehole.layers[layerIndex];
+  const render: number[] = [];
+  const withLayout: number[] = [];
+  const container = current.props.container!;
+  for (let i = 0; i < count + 5; i++) {
+    const t0 = performance.now();
+    layer.description += i % 2 ? 'a' : ' ';
+    current.flush();
+    const t1 = performance.now();
+    container.getBoundingClientRect();
+    void document.body.offsetHeight;
+    const t2 = performance.now();
+    if (i >= 5) {
+      render.push(t1 - t0);
+      withLayout.push(t2 - t0);
+    }
+  }
+  const stats = (list: number[]) => {
+    const sorted = [...list].sort((a, b) => a - b);
+    return { median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95) };
+  };
+  return { render: stats(render), withLayout: stats(withLayout), sheets: document.querySelectorAll('.sheet').length };
+}
+
+(window as unknown as { sheetPage: unknown }).sheetPage = { show, timeEdits };
+document.body.dataset.ready = 'true';
