@@ -157,6 +157,32 @@ describe('desktop window', () => {
     assert.deepEqual(await app.invoke('dialog_save', { defaultName: 'x.svg' }), { ok: true, value: null });
   });
 
+  test('print first tells the host the paper of the page rule', async () => {
+    const sent = await app.evaluate(async () => {
+      const handler = window.webkit.messageHandlers.stralo;
+      const original = handler.postMessage;
+      const messages = [];
+      handler.postMessage = function (m) {
+        messages.push(JSON.parse(m));
+        return original.call(this, m);
+      };
+      const style = document.createElement('style');
+      style.textContent = '@media print { @page { size: A3 landscape; margin: 0; } }';
+      document.head.append(style);
+      try {
+        window.print(); // under automation WebKit shows no print dialog
+      } finally {
+        handler.postMessage = original;
+        style.remove();
+      }
+      return messages;
+    });
+    assert.equal(sent.length, 1);
+    assert.equal(sent[0].cmd, 'print_page_setup');
+    assert.equal(sent[0].args.size.toLowerCase(), 'a3 landscape');
+    assert.match(sent[0].args.margin, /^0(px)?$/);
+  });
+
   test('navigation away from the program scheme is refused', async () => {
     await app.execute(`window.__marker = 1; setTimeout(() => { location.href = 'https://example.com/'; }, 0);`);
     // A refused navigation leaves no trace, so watch the page for a while.
