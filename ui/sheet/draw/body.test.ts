@@ -219,6 +219,30 @@ describe('layer columns', () => {
     expect((byKey('end:line')[0] as Extract<Shape, { t: 'line' }>).y1).toBe(g.bodyTop + 10);
   });
 
+  test('a borehole ending exactly at a page end has its mark on that page only', () => {
+    const b = emptyBorehole();
+    b.layers = [{ ...fixtureJ1().layers[0], to: 21.575 }];
+    // Legend on the last sheet: the first sheet takes the whole 21.575 m, a legend-only sheet follows.
+    const o = optionsWith(['depth', 'lithology', 'description'], (o) => { o.legend = 'last'; });
+    const first = bodyShapes(b, o, 0);
+    expect(first.g.pages).toHaveLength(2);
+    expect(first.g.pages[1].from).toBe(21.575);
+    const mark = first.byKey('end:line')[0] as Extract<Shape, { t: 'line' }>;
+    expect(mark.y1).toBeCloseTo(first.ctx.B, 6);
+    expect(bodyShapes(b, o, 1).byKey('end:')).toHaveLength(0);
+  });
+
+  test.each([
+    [['depth', 'lithology', 'description'], 'description'],
+    [['depth', 'lithology'], 'lithology'],
+    [[], null],
+  ] as const)('end mark text with columns %j starts at the %s column', (columns, at) => {
+    const { byKey, g } = bodyShapes(emptyBorehole(), optionsWith([...columns]));
+    const x = (byKey('end:text')[0] as Extract<Shape, { t: 'text' }>).x;
+    const box = g.columns.find((c) => c.id === at);
+    expect(x).toBeCloseTo(box ? box.x + 1 : g.margin + 1, 3);
+  });
+
   test('depth labels at 1 : 50 carry one decimal, at 1 : 100 none', () => {
     const at = (scale: number) => (bodyShapes(fixtureJ1(), optionsWith(['depth', 'description'], (o) => { o.scale = scale; }))
       .byKey('dl:') as Extract<Shape, { t: 'text' }>[]).slice(0, 3).map((s) => s.text);
