@@ -8,8 +8,8 @@ import { lithologyOf } from '../lithology';
 import type { PageContext, PageLayer } from './context';
 import { EPS, depthTicks, num0, pageLayers } from './context';
 import { fitInterval, layoutBlocks } from './fit';
-import type { Shape, TextShape } from './shapes';
-import { INK, line, rect, text } from './shapes';
+import type { Shape } from './shapes';
+import { INK, line, points, r3, rect, text } from './shapes';
 import { drawCore, drawSamples, drawTests, drawWater, drawWell } from './symbols';
 
 const SCALE_COLUMNS = new Set(['depth', 'elevation']);
@@ -181,7 +181,7 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
     if (b.leader) {
       const { x1, y1, x2, y2 } = b.leader;
       out.push({
-        t: 'polyline', k: `dp:${b.key}`, points: `${r(x1)},${r(y1)} ${r(x2)},${r(y2)}`,
+        t: 'polyline', k: `dp:${b.key}`, points: points([[x1, y1], [x2, y2]]),
         fill: 'none', stroke: '#666', sw: 0.12,
       });
     }
@@ -190,10 +190,6 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
       out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i]));
     }
   }
-}
-
-function r(v: number): number {
-  return Math.round(v * 1000) / 1000;
 }
 
 function drawRemarks(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
@@ -227,7 +223,7 @@ function drawOverlay(ctx: PageContext, layers: PageLayer[], out: Shape[]): void 
     const selected = l.layer.id === ctx.selectedLayerId;
     out.push({
       t: 'hit', k: `ov:${l.layer.id}`,
-      x: r(margin), y: r(l.y1), w: r(innerW), h: r(Math.max(l.y2 - l.y1, 0.6)),
+      x: r3(margin), y: r3(l.y1), w: r3(innerW), h: r3(Math.max(l.y2 - l.y1, 0.6)),
       fill: selected ? 'rgba(0,120,212,0.07)' : 'transparent',
       stroke: selected ? '#0078d4' : 'none',
       layerId: l.layer.id,
@@ -248,6 +244,5 @@ function drawEndMark(ctx: PageContext, out: Shape[]): void {
   const last = g.columns[g.columns.length - 1];
   const x = desc ? desc.x + 1 : last ? last.x + 1 : g.margin + 1;
   const words = ctx.lang === 'cs' ? 'Konec vrtu' : 'End of borehole';
-  const mark: TextShape = text('end:text', x, yy + ctx.fs * 1.3, ctx.fs, `${words} ${ctx.num(total)} m`, { bold: true });
-  out.push(mark);
+  out.push(text('end:text', x, yy + ctx.fs * 1.3, ctx.fs, `${words} ${ctx.num(total)} m`, { bold: true }));
 }
