@@ -1,7 +1,9 @@
 // A second start after a normal close finds everything the first one kept:
 // the database rows and the web view's local storage and IndexedDB.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, test } from 'node:test';
 
 import { makeTempDir, startStralo } from './driver.mjs';
@@ -12,7 +14,8 @@ after(() => rmSync(dir, { recursive: true, force: true }));
 test('data of the first run is there in the second', async () => {
   const first = await startStralo({ dir });
   try {
-    assert.equal((await first.invoke('db_set_setting', { key: 'session', value: '{"tabs":["a"]}' })).ok, true);
+    // A key of its own: the interface's autosave rewrites its settings.
+    assert.equal((await first.invoke('db_set_setting', { key: 'restart-test', value: '{"tabs":["a"]}' })).ok, true);
     await first.evaluate(async () => {
       localStorage.setItem('stralo-test', 'uloženo');
       await new Promise((resolve, reject) => {
@@ -30,13 +33,21 @@ test('data of the first run is there in the second', async () => {
         };
       });
     });
+    // WebKit writes local storage to its file a moment later; a close
+    // before that loses the write, so wait until it is on disk.
+    const file = join(dir, 'data', 'cz.stralo.app', 'webview', 'localstorage', 'app_stralo_0.localstorage');
+    const stored = () =>
+      existsSync(file) &&
+      execFileSync('sqlite3', [file, "SELECT count(*) FROM ItemTable WHERE key = 'stralo-test';"], { encoding: 'utf8' }).trim() === '1';
+    for (let i = 0; i < 100 && !stored(); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(stored(), 'local storage reached its file');
   } finally {
     await first.stop();
   }
 
   const second = await startStralo({ dir });
   try {
-    assert.deepEqual(await second.invoke('db_get_setting', { key: 'session' }), { ok: true, value: '{"tabs":["a"]}' });
+    assert.deepEqual(await second.invoke('db_get_setting', { key: 'restart-test' }), { ok: true, value: '{"tabs":["a"]}' });
     const kept = await second.evaluate(async () => {
       const fromIdb = await new Promise((resolve, reject) => {
         const open = indexedDB.open('stralo-restart-test', 1);
