@@ -3,12 +3,12 @@
 // load and the debounced incremental autosave. Every view is a function of it;
 // records are edited in place and any change, however deep, re-renders what
 // reads it.
-import { untrack } from 'svelte';
+import { flushSync, untrack } from 'svelte';
 import { newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
-import { storage, type DbInfo, type StorageAdapter } from './storage';
+import { storage, type DbInfo, type SiteFields, type StorageAdapter } from './storage';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */
@@ -54,8 +54,8 @@ export const LEGACY_KEY = 'stralo-v1';
 export const SAVE_DELAY_MS = 250;
 
 /** Change fingerprint of a site at a position (its boreholes and `updatedAt` left out). */
-export function siteFingerprint(site: Site, position: number): string {
-  const { boreholes: _b, updatedAt: _u, ...fields } = site;
+export function siteFingerprint(site: Site | SiteFields, position: number): string {
+  const { boreholes: _b, updatedAt: _u, ...fields } = site as Site;
   return JSON.stringify([fields, position]);
 }
 
@@ -154,6 +154,8 @@ export class Store {
 
   private readonly storage: StorageAdapter;
   private stopWatcher: (() => void) | null = null;
+  /** Each borehole's JSON text as of its last change, kept by the watcher. */
+  private boreholeTexts = new WeakMap<Borehole, string>();
 
   constructor(adapter: StorageAdapter = storage, opts: StoreOptions = {}) {
     this.storage = adapter;
@@ -375,20 +377,45 @@ export class Store {
     }
   }
 
-  /** Watches the persistent part at every depth; runs once at once, so a pass follows every start. */
+  /**
+   * Watches the persistent part at every depth and runs once at once, so a
+   * pass follows every start. The watch is split per site and per borehole:
+   * a keystroke in a layer re-runs only its borehole's watch, which also
+   * keeps that borehole's JSON text for the next pass, so neither the
+   * watcher nor the pass walks the whole project on every edit.
+   */
   private startWatcher(): void {
     if (this.stopWatcher) return;
+    const changed = () => untrack(() => this.schedule());
     this.stopWatcher = $effect.root(() => {
       $effect(() => {
-        // Serialising reads every field of every record, which subscribes to all of them.
-        JSON.stringify(this.sites);
         JSON.stringify(this.options);
         JSON.stringify(this.templates);
         JSON.stringify(this.tabs);
         void this.active;
-        untrack(() => this.schedule());
+        changed();
+      });
+      $effect(() => {
+        for (const site of this.sites) {
+          $effect(() => {
+            for (const key of Object.keys(site)) if (key !== 'boreholes') void site[key as keyof Site];
+            for (const borehole of site.boreholes) {
+              $effect(() => {
+                this.boreholeTexts.set(borehole, JSON.stringify(borehole));
+                changed();
+              });
+            }
+            changed();
+          });
+        }
+        changed();
       });
     });
+  }
+
+  /** The borehole's JSON text: kept by the watcher, or made now without it. */
+  private boreholeText(borehole: Borehole): string {
+    return (this.stopWatcher && this.boreholeTexts.get(borehole)) || JSON.stringify(borehole);
   }
 
   /** Stops the watcher and drops a pending pass (for tests and teardown). */
@@ -443,30 +470,44 @@ export class Store {
   /** One save pass: changed sites and boreholes, then deletions, then settings. */
   async flushDb(): Promise<void> {
     const adapter = this.storage;
-    // Edits made while the pass runs belong to the next pass.
-    const sites = $state.snapshot(this.sites) as Site[];
+    // Let the watcher catch up with edits made in this very step, then copy
+    // what the pass needs at once: edits made while it runs belong to the
+    // next pass.
+    let kept = true;
+    try {
+      flushSync();
+    } catch {
+      // Called while the interface is updating: make every text afresh.
+      kept = false;
+    }
+    const text = (b: Borehole) => (kept ? this.boreholeText(b) : JSON.stringify(b));
+    const sites = this.sites.map((site) => {
+      const { boreholes, ...fields } = site;
+      return { fields: { ...fields } as SiteFields, boreholes: boreholes.map((b) => ({ id: b.id, text: text(b) })) };
+    });
     const seenSites = new Set<string>();
     const seenBoreholes = new Set<string>();
     let wrote = false;
 
     for (let position = 0; position < sites.length; position++) {
-      const site = sites[position];
-      const fp = siteFingerprint(site, position);
-      seenSites.add(site.id);
-      if (this.lastSites.get(site.id) !== fp) {
+      const { fields, boreholes } = sites[position];
+      const siteId = fields.id;
+      const fp = siteFingerprint(fields, position);
+      seenSites.add(siteId);
+      if (this.lastSites.get(siteId) !== fp) {
         if (!wrote) this.save.status = 'saving';
-        const { boreholes: _boreholes, ...fields } = site;
         await adapter.saveSite(fields, position);
-        this.lastSites.set(site.id, fp);
+        this.lastSites.set(siteId, fp);
         wrote = true;
       }
-      for (let i = 0; i < site.boreholes.length; i++) {
-        const borehole = site.boreholes[i];
-        const bfp = boreholeFingerprint(site.id, i, borehole);
-        seenBoreholes.add(borehole.id);
-        if (this.lastBoreholes.get(borehole.id) !== bfp) {
-          await adapter.saveBorehole(site.id, borehole, i);
-          this.lastBoreholes.set(borehole.id, bfp);
+      for (let i = 0; i < boreholes.length; i++) {
+        const { id, text } = boreholes[i];
+        // Equal to boreholeFingerprint(siteId, i, borehole), from the kept text.
+        const bfp = `[${JSON.stringify(siteId)},${i},${text}]`;
+        seenBoreholes.add(id);
+        if (this.lastBoreholes.get(id) !== bfp) {
+          await adapter.saveBorehole(siteId, JSON.parse(text) as Borehole, i);
+          this.lastBoreholes.set(id, bfp);
           wrote = true;
         }
       }
