@@ -215,6 +215,18 @@ describe('pages, continuation and identifiers', () => {
     expect(textWith(g, '9,5')).toBeUndefined();
   });
 
+  test('page index 2 uses its own identifiers', () => {
+    const o = defaultOptions();
+    o.scale = 25;
+    const { svg } = renderPage({ options: o, index: 2 });
+    for (const id of ['pg2-CL', 'pg2-w-gravel', 'pg2-body']) expect(svg.querySelector(`#${id}`)).not.toBeNull();
+    const ids = [...svg.querySelectorAll('[id]')].map((el) => el.id);
+    expect(ids.every((id) => id.startsWith('pg2-'))).toBe(true);
+    expect(new Set(ids).size).toBe(ids.length);
+    const refs = [...svg.querySelectorAll('[fill^="url("], [clip-path]')].map((el) => el.getAttribute('fill') ?? el.getAttribute('clip-path'));
+    expect(refs.every((r) => r === null || /^url\(#pg2-/.test(r) || !r.startsWith('url('))).toBe(true);
+  });
+
   test('first page of two carries the continuation mark and no end mark', () => {
     const { svg } = renderPage({ options: templateOptions('Skalní jádro'), index: 0 });
     expect(textWith(svg, 'Vrt J-1 · List 1 / 2 · pokračování →')).toBeTruthy();
