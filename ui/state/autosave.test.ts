@@ -283,6 +283,17 @@ describe('save passes', () => {
     ['opening a tab', (s: Store) => s.open(s.sites[0].boreholes[1].id), ['setSetting session']],
     ['changing an option', (s: Store) => (s.options.margin = 12), ['setSetting options']],
     ['saving a template', (s: Store) => s.saveTemplate('Moje'), ['setSetting templates']],
+    ['adding a borehole', (s: Store) => s.addBorehole(s.sites[0]), ['saveBorehole J-3@2', 'info']],
+    ['reordering boreholes', (s: Store) => s.sites[0].boreholes.reverse(), ['saveBorehole A-2@0', 'saveBorehole A-1@1', 'info']],
+    ['deleting a layer', (s: Store) => s.sites[0].boreholes[0].layers.splice(0, 1), ['saveBorehole A-1@0', 'info']],
+    ['moving a borehole to another site', (s: Store) => {
+      const [moved] = s.sites[0].boreholes.splice(1, 1);
+      s.sites[1].boreholes.unshift(moved);
+    }, ['saveBorehole A-2@0', 'saveBorehole B-1@1', 'info']],
+    ['a change undone in the same step', (s: Store) => {
+      s.sites[0].name = 'Jiná';
+      s.sites[0].name = 'Alfa';
+    }, []],
     ['changing zoom, panel, selection and dialogs', (s: Store) => {
       s.zoom = 1.5;
       s.panel = 'output';
@@ -295,9 +306,18 @@ describe('save passes', () => {
     const calls = callsFrom(fake);
     change(store);
     flushSync();
-    if (expected.length === 0) expect(store.timer).toBeNull();
+    if (_what.startsWith('changing zoom')) expect(store.timer).toBeNull();
     await autosave(store);
     expect(calls()).toEqual(expected);
+  });
+
+  it('a pass requested in the same step as an edit (as printing does) writes the edit', async () => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.sites[1].boreholes[0].layers.push(newLayer(null));
+    await store.flush();
+    expect(calls()).toEqual(['saveBorehole B-1@0', 'info']);
+    expect([...fake.boreholes.values()].find((b) => b.borehole.name === 'B-1')!.borehole.layers).toHaveLength(1);
   });
 
   it('adding a site in front rewrites every site but none of their boreholes', async () => {
