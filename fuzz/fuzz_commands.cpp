@@ -1,10 +1,13 @@
-// Fuzz target over the record readers, the writer and the storage commands.
+// Fuzz target over the number form, the record readers, the writer and the
+// storage commands.
 // Each input is taken as JSON text: it is read as every record argument form,
 // whatever reads is written and read back (the second writing must equal the
 // first), and when it looks like a request it runs through dispatch_command
 // and the driver's line handler on a temporary database. Every answer must be
 // valid JSON.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 #include "lib/commands.hpp"
 #include "lib/json_positional.hpp"
 #include "lib/json_read.hpp"
+#include "lib/json_text.hpp"
 #include "lib/json_write.hpp"
 #include "lib/request_line.hpp"
 
@@ -89,6 +93,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    // The first eight bytes as a double: its written form must read back to
+    // the same bits.
+    if (size >= sizeof(double)) {
+        double number;
+        std::memcpy(&number, data, sizeof number);
+        std::string written = stralo::json_text::format_number(number);
+        if (std::isfinite(number)) {
+            double back = json::parse(written).get<double>();
+            must(std::memcmp(&back, &number, sizeof number) == 0, "number form round-trips");
+        } else {
+            must(written == "null", "non-finite number is null");
+        }
+    }
 
     static unsigned runs = 0;
     if (++runs % 2000 == 0) reset_database();  // keep the file small
