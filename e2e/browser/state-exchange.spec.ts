@@ -1,8 +1,23 @@
-import { readFileSync } from 'node:fs';
-import { expect, test, type Page } from '@playwright/test';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { expect, test, type Download, type Page } from '@playwright/test';
 
 // Exchange files and the SVG export in the browser demonstration: files go
 // out as downloads and come in through the file picker.
+
+let keep = '';
+test.beforeAll(() => {
+  keep = mkdtempSync(join(tmpdir(), 'stralo-exchange-'));
+});
+test.afterAll(() => rmSync(keep, { recursive: true, force: true }));
+
+/** A copy of the downloaded file of our own, safe from other runs' clean-ups. */
+async function kept(download: Download): Promise<string> {
+  const path = join(keep, `${Date.now()}-${download.suggestedFilename()}`);
+  await download.saveAs(path);
+  return path;
+}
 
 async function openBorehole(page: Page, name: string): Promise<void> {
   await page.keyboard.press('Control+k');
@@ -49,7 +64,7 @@ test('a site exported from one profile imports into a fresh one unchanged', asyn
     page.getByRole('menuitem', { name: 'Exportovat lokalitu 2026-041…' }).click(),
   ]);
   expect(download.suggestedFilename()).toBe('2026-041.stralo.json');
-  const file = await download.path();
+  const file = await kept(download);
   const bytes = readFileSync(file);
   expect([...bytes.subarray(0, 3)]).not.toEqual([0xef, 0xbb, 0xbf]);
   const text = bytes.toString('utf8');
@@ -129,7 +144,7 @@ test('the SVG export of a three-page A4 sheet stacks the pages 10 mm apart witho
 
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'SVG', exact: true }).click()]);
   expect(download.suggestedFilename()).toBe('2026-041_J-2.svg');
-  const text = readFileSync(await download.path()).toString('utf8');
+  const text = readFileSync(await kept(download)).toString('utf8');
   const lines = text.split('\n');
   expect(lines[0]).toBe('<?xml version="1.0" encoding="UTF-8"?>');
   expect(lines[1]).toBe('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 210 911" width="210mm" height="911mm">');
