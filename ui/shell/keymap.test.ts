@@ -3,8 +3,8 @@ import { describe, expect, it } from 'vitest';
 import { isTextField, matchKey, stepZoom, type KeyContext, type KeyPress } from './keymap';
 
 /** "Ctrl+Shift+L" style key descriptions; "Meta" stands in for Ctrl. */
-function press(spec: string, code = ''): KeyPress {
-  const parts = spec === '+' ? ['+'] : spec.split(/\+(?!$)/);
+function press(combo: string, code = ''): KeyPress {
+  const parts = combo === '+' ? ['+'] : combo.split(/\+(?!$)/);
   const key = parts[parts.length - 1];
   const mods = new Set(parts.slice(0, -1));
   return {
@@ -73,8 +73,8 @@ describe('keyboard map', () => {
     ['Ctrl+Delete', editing, 'deleteLayer'],
     ['Ctrl+Delete', inField, null],
     ['Delete', editing, null],
-  ])('%s (%o) gives %s', (spec, context, expected) => {
-    const action = matchKey(press(spec), context);
+  ])('%s (%o) gives %s', (combo, context, expected) => {
+    const action = matchKey(press(combo), context);
     const text = action === null ? null : [action.kind, ...Object.entries(action).filter(([k]) => k !== 'kind').map(([, v]) => v)].join(':');
     expect(text).toBe(expected);
   });
