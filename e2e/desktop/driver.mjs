@@ -30,7 +30,7 @@
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
 //   Pictures
-//     await app.screenshot(file)             the whole window as PNG
+//     await app.screenshot(file)             the whole window as PNG, once fonts and the last change are painted
 //     await app.screenshotElement(target, file)   cropped from the whole window (element shots are black)
 //   Ending
 //     app.output()                           what the program and the driver printed so far
@@ -346,6 +346,11 @@ class StraloApp {
   }
 
   async screenshot(file) {
+    // Web fonts and the last change must be painted first.
+    await this.evaluate(async () => {
+      await document.fonts.ready;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    }).catch(() => {});
     const b64 = await this._request('GET', this._s('/screenshot'));
     writeFileSync(file, Buffer.from(b64, 'base64'));
   }
