@@ -12,6 +12,7 @@
 //     has loaded. Always `await app.stop()` (e.g. in an `after` hook).
 //     To start the program again on the same data (database, local storage),
 //     pass `dir` (e.g. from makeTempDir()): it is used and never removed.
+//     `binary` replaces the program (e.g. a wrapper script that records it).
 //
 //   Page
 //     await app.url() / app.title() / app.windowRect()
@@ -33,6 +34,7 @@
 //     await app.screenshot(file)             the whole window as PNG, once fonts and the last change are painted
 //     await app.screenshotElement(target, file)   cropped from the whole window (element shots are black)
 //   Ending
+//     await app.closeWindow()                closes the window as the user would (the program ends)
 //     app.output()                           what the program and the driver printed so far
 //     await app.stop()                       ends the session, the program and the driver; removes app.dir
 //
@@ -150,7 +152,15 @@ class WebDriverError extends Error {
 }
 
 /** Starts WebKitWebDriver and the program; see the top of this file. */
-export async function startStralo({ db, env, args = [], dir: givenDir, keepDir = false, timeoutMs = 60_000 } = {}) {
+export async function startStralo({
+  db,
+  env,
+  args = [],
+  dir: givenDir,
+  keepDir = false,
+  binary = STRALO_BIN,
+  timeoutMs = 60_000,
+} = {}) {
   const dir = givenDir ?? makeTempDir();
   if (givenDir) keepDir = true;
   const dbPath = db ?? join(dir, 'stralo.db');
@@ -167,7 +177,7 @@ export async function startStralo({ db, env, args = [], dir: givenDir, keepDir =
   const exited = new Promise((r) => driver.on('exit', r));
   const app = new StraloApp({ base: `http://127.0.0.1:${port}`, driver, exited, dir, dbPath, keepDir, output: () => output });
   try {
-    await app._connect(args, timeoutMs);
+    await app._connect(binary, args, timeoutMs);
   } catch (e) {
     await app.stop();
     throw new Error(`${e.message}\n--- program output ---\n${output}`);
@@ -204,7 +214,7 @@ class StraloApp {
     return `/session/${this.session}${path}`;
   }
 
-  async _connect(args, timeoutMs) {
+  async _connect(binary, args, timeoutMs) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       try {
@@ -218,7 +228,7 @@ class StraloApp {
     const caps = {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: STRALO_BIN, args: ['--automation', ...args] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
         },
       },
     };
@@ -339,6 +349,10 @@ class StraloApp {
   }
   async dismissAlert() {
     await this._request('POST', this._s('/alert/dismiss'), {});
+  }
+  // Closes the window as the user would; the program then ends.
+  async closeWindow() {
+    await this._request('DELETE', this._s('/window'));
   }
   async setNextFileDialogAnswer(path) {
     const r = await this.invoke('test_dialog_answer', { path });

@@ -3,11 +3,11 @@
 // failures. One program start serves the whole first group.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { makeTempDir, runStralo, startStralo } from './driver.mjs';
+import { STRALO_BIN, makeTempDir, runStralo, startStralo } from './driver.mjs';
 
 describe('desktop window', () => {
   let app;
@@ -42,6 +42,23 @@ describe('desktop window', () => {
     assert.equal(info.value.path, app.dbPath);
     assert.equal(info.value.schemaVersion, 1);
     assert.equal(info.value.nextToExe, false);
+  });
+
+  test('calls sent without waiting are answered one after the other, in order', async () => {
+    const answers = await app.evaluate(async () => {
+      const post = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args }));
+      const order = [];
+      const calls = [];
+      for (let i = 0; i < 40; i++) {
+        calls.push(post('db_set_setting', { key: 'order-test', value: String(i) }).then(() => order.push(`set${i}`)));
+        calls.push(post('db_get_setting', { key: 'order-test' }).then((v) => order.push(`get${v}`)));
+      }
+      await Promise.all(calls);
+      return order;
+    });
+    const expected = [];
+    for (let i = 0; i < 40; i++) expected.push(`set${i}`, `get${i}`);
+    assert.deepEqual(answers, expected);
   });
 
   test('the scheme answers 404 for anything that is not an embedded file', async () => {
@@ -193,6 +210,25 @@ describe('desktop window', () => {
     }
     const opened = await app.execute(`return window.open('https://example.com/') === null;`);
     assert.equal(opened, true);
+  });
+});
+
+describe('program lifetime', () => {
+  test('closing the window ends the program with exit code 0', async () => {
+    const dir = makeTempDir();
+    const exitFile = join(dir, 'exit-code');
+    const wrapper = join(dir, 'stralo-wrapper');
+    // The driver starts the program itself; a wrapper records how it ended.
+    writeFileSync(wrapper, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${exitFile}"\n`, { mode: 0o755 });
+    const app = await startStralo({ dir, binary: wrapper });
+    try {
+      await app.closeWindow();
+      for (let i = 0; i < 200 && !existsSync(exitFile); i++) await new Promise((r) => setTimeout(r, 50));
+      assert.equal(readFileSync(exitFile, 'utf8').trim(), '0');
+    } finally {
+      await app.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });
 
