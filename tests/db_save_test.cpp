@@ -220,6 +220,83 @@ INSTANTIATE_TEST_SUITE_P(
                   "UNIQUE constraint failed: remarks.id"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A COMMIT that fails leaves the transaction open; it must be rolled back so
+// that nothing of the save survives. Deferring the foreign keys moves the
+// unknown site's constraint failure from the upsert to the COMMIT.
+TEST_F(Save, FailedCommitIsRolledBack) {
+    site(make_site("s"));
+    borehole("s", full_borehole("b1"), 0);
+    sql(conn_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::string before_rows = loaded();
+    const FileSnapshot before = snapshot(path_);
+
+    sql(conn_, "PRAGMA defer_foreign_keys = ON");
+    auto st = save_borehole(conn_, "nowhere", changed_b1(), 0);
+    EXPECT_EQ(st.ok() ? "ok" : st.message(), "FOREIGN KEY constraint failed");
+    EXPECT_FALSE(conn_.in_transaction());
+    EXPECT_TRUE(snapshot(path_) == before) << "the failed commit left rows behind";
+    EXPECT_EQ(loaded(), before_rows);
+}
+
+// When BEGIN itself fails nothing else runs, and a transaction that was
+// already open (not ours) is left alone rather than rolled back.
+TEST_F(Save, FailingBeginRunsNothingAndLeavesTheOpenTransaction) {
+    site(make_site("s"));
+    borehole("s", full_borehole("b1"), 0);
+    const std::string before_rows = loaded();
+    struct Call {
+        const char* name;
+        Status (*run)(Connection&);
+    };
+    const Call calls[] = {
+        {"save_borehole", [](Connection& c) { return save_borehole(c, "s", changed_b1(), 0); }},
+        {"delete_borehole", [](Connection& c) { return delete_borehole(c, "b1"); }},
+        {"delete_site", [](Connection& c) { return delete_site(c, "s"); }},
+    };
+    for (const Call& call : calls) {
+        sql(conn_, "BEGIN");
+        sql(conn_, "INSERT INTO meta (key, value) VALUES ('mine', '1')");
+        auto st = call.run(conn_);
+        EXPECT_EQ(st.ok() ? "ok" : st.message(), "cannot start a transaction within a transaction")
+            << call.name;
+        EXPECT_TRUE(conn_.in_transaction()) << call.name;
+        EXPECT_EQ(q("SELECT value FROM meta WHERE key = 'mine'"), "1") << call.name;
+        sql(conn_, "ROLLBACK");
+        EXPECT_EQ(loaded(), before_rows) << call.name;
+        EXPECT_EQ(tombstones(), "") << call.name;
+    }
+}
+
+// Without a transaction around it, a site whose upsert worked stays saved
+// even when removing its tombstone fails; the next save removes it.
+TEST_F(Save, SiteStaysSavedWhenItsTombstoneCannotBeRemoved) {
+    site(make_site("s", "první"));
+    ASSERT_TRUE(delete_site(conn_, "s").ok());
+    sql(conn_,
+        "CREATE TRIGGER keep_tombstones BEFORE DELETE ON deleted "
+        "BEGIN SELECT RAISE(ABORT, 'tombstone kept'); END");
+
+    auto st = save_site(conn_, make_site("s", "druhý"), 2);
+    EXPECT_EQ(st.ok() ? "ok" : st.message(), "tombstone kept");
+    EXPECT_FALSE(conn_.in_transaction());
+    EXPECT_EQ(q("SELECT name || position FROM sites"), "druhý2");
+    EXPECT_EQ(tombstones(), "site:s:NULL");
+
+    // Inside save_borehole the same failure undoes the whole save.
+    borehole("s", full_borehole("b1"), 0);  // no tombstone of b1: nothing to delete
+    ASSERT_TRUE(delete_borehole(conn_, "b1").ok());
+    auto bh = save_borehole(conn_, "s", full_borehole("b1"), 0);
+    EXPECT_EQ(bh.ok() ? "ok" : bh.message(), "tombstone kept");
+    EXPECT_FALSE(conn_.in_transaction());
+    EXPECT_EQ(q("SELECT count(*) FROM boreholes"), "0");
+    EXPECT_EQ(q("SELECT count(*) FROM layers"), "0");
+
+    sql(conn_, "DROP TRIGGER keep_tombstones");
+    site(make_site("s", "třetí"), 0);
+    borehole("s", full_borehole("b1"), 0);
+    EXPECT_EQ(tombstones(), "");
+}
+
 // Another process holding the write lock: the save waits out the busy
 // timeout, fails, rolls back, and works once the lock is gone.
 TEST_F(Save, LockedFileFailsAfterTheBusyTimeoutAndSucceedsWhenRepeated) {
