@@ -110,6 +110,19 @@ TEST(StraloCmd, StartUpFailureGoesToStandardErrorWithNonZeroExit) {
     EXPECT_EQ(run.err.rfind("Databázi missing/folder/stralo.db nelze otevřít: ", 0), 0u) << run.err;
 }
 
+// A path from STRALO_DB is used exactly as given: a leading blank names
+// another file, and the flag stays false.
+TEST(StraloCmd, VariableWithALeadingBlankOpensThatExactFile) {
+    TempDir dir;
+    CmdRun run = run_cmd(dir, "'STRALO_DB= lead.db'", R"({"cmd":"db_info"})"
+                                                     "\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.lines[0].rfind(R"({"ok":{"path":" lead.db","nextToExe":false,)", 0), 0u) << run.lines[0];
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / " lead.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "lead.db"));
+}
+
 TEST(StraloCmd, LogsTheDatabasePathOnlyWhenAsked) {
     TempDir dir;
     CmdRun quiet = run_cmd(dir, "STRALO_DB=a.db", "");

@@ -208,6 +208,30 @@ TEST_F(Commands, PositionalBoreholeStoresTheSameAsTheObjectForm) {
     EXPECT_EQ(load_all(), from_object);
 }
 
+// A missing list key reads as an empty list, and saving rewrites the child
+// rows, so the stored layers go. A site may come in the positional form too.
+TEST_F(Commands, MissingListKeyEmptiesTheStoredListAndPositionalSitesSave) {
+    ASSERT_EQ(call("db_save_site", R"({"site":["s1","Z-1","Hráz","","","","","","",null,null,null,null],"position":0})"),
+              ok("null"));
+    ASSERT_EQ(call("db_save_borehole", R"({"siteId":"s1","borehole":)" + borehole_text(full_borehole("b1")) +
+                                           R"(,"position":0})"),
+              ok("null"));
+    EXPECT_EQ(json::parse(call("db_info").text)["layers"], 2);
+
+    ASSERT_EQ(call("db_save_borehole", R"({"siteId":"s1","borehole":{"id":"b1","name":"V-1"},"position":0})"),
+              ok("null"));
+    EXPECT_EQ(json::parse(call("db_info").text)["layers"], 0);
+    json site = json::parse(load_all())[0];
+    EXPECT_EQ(site["name"], "Hráz");
+    EXPECT_EQ(site["origin"], "local");  // the empty origin of the array
+    EXPECT_EQ(site["boreholes"][0].dump(), json::parse(borehole_text([] {
+                                               Borehole b;
+                                               b.id = "b1";
+                                               b.name = "V-1";
+                                               return b;
+                                           }())).dump());
+}
+
 TEST_F(Commands, StorageFailureAnswersItsTextAndKeepsTheLockUsable) {
     EXPECT_EQ(call("db_save_borehole", R"({"siteId":"missing","borehole":{"id":"b"},"position":0})"),
               err("FOREIGN KEY constraint failed"));

@@ -139,6 +139,20 @@ TEST(Location, ReadOnlyFolderFallsBackToDataDirectoryWithoutLeavingAProbe) {
     EXPECT_FALSE(has_probe(exe.path()));
 }
 
+// The same rule for every user, root included: nothing can be created in
+// /proc/self, so the probe fails there.
+TEST(Location, UnwritableFolderForEveryUserFallsBackToDataDirectory) {
+    TempDir data;
+    const fs::path exe_dir = "/proc/self";
+    ASSERT_TRUE(fs::is_directory(exe_dir));
+    const fs::path data_dir = data.path() / "new" / "cz.stralo.app";
+    DbLocation loc = resolve_db_path(data_dir, inputs({}, exe_dir));
+    EXPECT_EQ(loc.path, data_dir / "stralo.db");
+    EXPECT_FALSE(loc.next_to_exe);
+    EXPECT_TRUE(fs::is_directory(data_dir));
+    EXPECT_FALSE(has_probe(exe_dir));
+}
+
 struct FallbackCase {
     const char* name;
     bool exe_known;      // executable folder could be determined

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "command_fixture.hpp"
 #include "lib/app_setup.hpp"
 
@@ -55,6 +57,26 @@ TEST(SetupDatabase, BesideTheExecutableWhenThatFolderIsWritable) {
     EXPECT_EQ(state.value()->path, exe_dir.path() / "stralo.db");
     EXPECT_TRUE(state.value()->next_to_exe);
     EXPECT_EQ(run(*state.value(), "db_info").text.find(R"("nextToExe":true)") != std::string::npos, true);
+}
+
+// A "stralo.db" beside the executable that cannot be opened for appending (a
+// folder of that name fails for every user) sends the program to a new, empty
+// database in the data directory.
+TEST(SetupDatabase, UnusableFileBesideTheExecutableGivesANewDatabaseInTheDataDirectory) {
+    TempDir exe_dir, data_root;
+    std::filesystem::create_directory(exe_dir.path() / "stralo.db");
+    const std::filesystem::path data_dir = data_root.path() / "cz.stralo.app";
+    db::LocationInputs inputs;
+    inputs.env = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    inputs.exe_dir = exe_dir.path();
+    auto state = setup_database(data_dir, inputs);
+    ASSERT_TRUE(state.ok()) << state.message();
+    EXPECT_EQ(state.value()->path, data_dir / "stralo.db");
+    EXPECT_FALSE(state.value()->next_to_exe);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data_dir / "stralo.db"));
+    EXPECT_EQ(run(*state.value(), "db_info").text,
+              R"({"path":")" + (data_dir / "stralo.db").string() + R"(","nextToExe":false,"sqliteVersion":")" +
+                  sqlite3_libversion() + R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0})");
 }
 
 TEST(SetupDatabase, FailureGivesTheStartUpText) {
