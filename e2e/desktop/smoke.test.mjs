@@ -257,4 +257,11 @@ describe('start-up failures', () => {
       rmSync(dir, { recursive: true, force: true });
     }
   });
+
+  test('without a display the program ends with its text and a non-zero code', async () => {
+    const r = await runStralo({ env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined }, timeoutMs: 30_000 });
+    assert.equal(r.timedOut, false);
+    assert.notEqual(r.code, 0);
+    assert.match(r.stderr, /building the application failed/);
+  });
 });
