@@ -171,6 +171,18 @@ describe('tabs', () => {
     store.pruneTabs();
     expect([store.tabs, store.active]).toEqual([['A1'], 'zz']);
   });
+
+  it.each([
+    ['a dropped active tab gives way to the first remaining tab', ['gone', 'B1', 'A2'], 'gone', ['B1', 'A2'], 'B1'],
+    ['the last tab dropped leaves none active', ['gone', 'lost'], 'lost', [], null],
+    ['an active tab that stays keeps its place', ['A1', 'gone', 'B1'], 'B1', ['A1', 'B1'], 'B1'],
+    ['an active borehole without a tab is left as it is', ['A1', 'gone'], 'C1', ['A1'], 'C1'],
+    ['an active id that names nothing and has no tab is left as it is', ['gone', 'B1'], 'zz', ['B1'], 'zz'],
+  ])('pruneTabs: %s', (_what, tabs, active, expectedTabs, expectedActive) => {
+    const store = storeWith(tabs, active);
+    store.pruneTabs();
+    expect([store.tabs, store.active]).toEqual([expectedTabs, expectedActive]);
+  });
 });
 
 describe('sites and boreholes', () => {

@@ -236,7 +236,11 @@ export class Store {
   pruneTabs(): void {
     const kept = this.tabs.filter((id) => this.find(id) !== null);
     if (kept.length === this.tabs.length) return;
-    if (this.active !== null && !kept.includes(this.active)) this.active = kept[0] ?? null;
+    // Only a dropped active tab moves the activity; an active id outside the
+    // tabs is not this operation's to change.
+    if (this.active !== null && this.tabs.includes(this.active) && !kept.includes(this.active)) {
+      this.active = kept[0] ?? null;
+    }
     this.tabs = kept;
   }
 
