@@ -114,6 +114,27 @@ test('a sample added in its table shows on the sheet and is saved', async ({ pag
   await expect(page.locator('footer.status')).toContainText(/Uloženo \d\d:\d\d/);
 });
 
+test('a table\'s add button sits 8 px under the table at its own width, with a visible plus', async ({ page }) => {
+  await openJ1(page);
+  for (const [key, label] of [
+    ['Alt+2', 'Přidat vzorek'],
+    ['Alt+6', 'Přidat prvek'],
+  ]) {
+    await page.keyboard.press(key);
+    const button = page.getByRole('button', { name: `＋ ${label}` });
+    await expect(button).toHaveText(`＋ ${label}`);
+    const geometry = await button.evaluate((el) => {
+      const table = el.parentElement!.querySelector('table')!.getBoundingClientRect();
+      const own = el.getBoundingClientRect();
+      const plus = getComputedStyle(el.querySelector('.plus')!, '::after');
+      return { gap: own.top - table.bottom, width: own.width, tableWidth: table.width, plus: plus.content };
+    });
+    expect(geometry.gap).toBeCloseTo(8, 0);
+    expect(geometry.width).toBeLessThan(geometry.tableWidth / 2);
+    expect(geometry.plus).toContain('+');
+  }
+});
+
 test('printing hides the rail, the inspector and the status bar', async ({ page }) => {
   await openJ1(page);
   await page.emulateMedia({ media: 'print' });
