@@ -145,6 +145,24 @@ describe('start-up load', () => {
     expect(calls()).toEqual(['setSetting options', 'setSetting templates', 'setSetting session']);
   });
 
+  it('a program closed before the first pass after seeding starts empty next time, without the older key', async () => {
+    const fake = fakeStorage();
+    const first = await started(fake);
+    expect(first.sites).toHaveLength(2);
+    flushSync();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS - 1);
+    expect(first.timer).not.toBeNull();
+    first.dispose(); // the window closes: the pending pass is dropped
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(fake.log.filter((l) => /^(save|delete)/.test(l))).toEqual([]);
+    expect(fake.settings.get('seeded')).toMatch(ISO);
+
+    localStorage.setItem(LEGACY_KEY, JSON.stringify({ sites: storedSites() }));
+    const next = await started(fake);
+    expect(next.sites).toEqual([]);
+    expect(fake.log.filter((l) => l === 'setSetting seeded')).toHaveLength(1);
+  });
+
   it('remembers loaded data as saved: a pass over unchanged data makes no call at all', async () => {
     const fake = fakeStorage({ sites: storedSites(), settings: settledSettings() });
     const store = await started(fake);
@@ -309,6 +327,24 @@ describe('save passes', () => {
     if (_what.startsWith('changing zoom')) expect(store.timer).toBeNull();
     await autosave(store);
     expect(calls()).toEqual(expected);
+  });
+
+  it.each([
+    ['closing a tab', (s: Store) => s.close(s.tabs[0])],
+    ['closing every tab', (s: Store) => s.closeMany(s.tabs)],
+    ['switching to the other tab', (s: Store) => s.cycle(1)],
+  ])('%s writes only the session, without reading the storage information', async (_what, change) => {
+    const { fake, store } = await loaded();
+    store.open(store.sites[0].boreholes[0].id);
+    store.open(store.sites[1].boreholes[0].id);
+    await autosave(store);
+    const calls = callsFrom(fake);
+    const info = store.dbInfo;
+    change(store);
+    await autosave(store);
+    expect(calls()).toEqual(['setSetting session']);
+    expect(JSON.parse(fake.settings.get('session')!)).toEqual({ tabs: store.tabs, active: store.active });
+    expect(store.dbInfo).toBe(info);
   });
 
   it('a pass requested in the same step as an edit (as printing does) writes the edit', async () => {
