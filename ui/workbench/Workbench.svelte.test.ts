@@ -202,6 +202,85 @@ describe('Workbench', () => {
     expect(screen.getByRole('region', { name: 'Hlavička vrtu' }).textContent).toContain('J-1a');
   });
 
+  it('lays out the header form in its order and widths, with its placeholder and suggestion lists', () => {
+    store.panel = 'header';
+    site.heightSystem = 'Bpv';
+    site.coordSystem = 'S-JTSK';
+    borehole.elevation = 250.5;
+    borehole.dateEnd = '2026-10-13';
+    mountWorkbench();
+    const form = document.querySelector('.form.grid2') as HTMLElement;
+    const labels = Array.from(form.querySelectorAll(':scope > label'));
+    const caption = (l: Element) => (l.firstChild?.textContent ?? '').replace(/\s+/g, ' ').trim();
+    const field = (l: Element) => l.querySelector('input, textarea') as HTMLInputElement | HTMLTextAreaElement;
+    expect(labels.map((l) => [caption(l), l.classList.contains('span2')])).toEqual([
+      ['Označení vrtu', false],
+      ['Kóta terénu [m n. m. Bpv]', false],
+      ['Účel vrtu', true],
+      ['Y (S-JTSK)', false],
+      ['X (S-JTSK)', false],
+      ['Zahájeno', false],
+      ['Ukončeno', false],
+      ['Způsob vrtání', true],
+      ['Průměr', false],
+      ['Sklon', false],
+      ['Zhotovitel', false],
+      ['Vrtmistr', false],
+      ['Dokumentoval', false],
+      ['Kontroloval', false],
+      ['Poznámky', true],
+    ]);
+    expect(field(labels[8]).placeholder).toBe('156 / 133 mm');
+    expect(field(labels[14]).tagName).toBe('TEXTAREA');
+    expect((field(labels[14]) as HTMLTextAreaElement).rows).toBe(3);
+    const suggestions = (id: string) => {
+      const input = form.querySelector(`input[list="${id}"]`);
+      expect(input).toBeTruthy();
+      return Array.from(document.getElementById(id)!.querySelectorAll('option')).map((o) => o.value);
+    };
+    expect(suggestions('purposes')).toEqual([
+      'Inženýrskogeologický průzkum',
+      'Hydrogeologický průzkum',
+      'Monitorovací hydrogeologický vrt',
+      'Průzkum kontaminace',
+    ]);
+    expect(suggestions('methods')).toEqual([
+      'Rotační jádrové',
+      'Rotační jádrové, na sucho',
+      'Rotační s výplachem',
+      'Rotačně příklepné',
+      'Šnekové (průběžný šnek)',
+      'Kopaná sonda',
+    ]);
+    // Text fields write on every keystroke; cleared number and date fields write null and "".
+    const typeInto = (el: HTMLInputElement | HTMLTextAreaElement, value: string) => {
+      fireEvent.focus(el);
+      el.value = value;
+      fireEvent.input(el);
+    };
+    typeInto(field(labels[9]), 'šikmý 80°');
+    typeInto(field(labels[14]), 'první řádek\n');
+    typeInto(field(labels[1]), '');
+    typeInto(field(labels[6]), '');
+    flushSync();
+    expect([borehole.inclination, borehole.notes, borehole.elevation, borehole.dateEnd]).toEqual([
+      'šikmý 80°',
+      'první řádek\n',
+      null,
+      '',
+    ]);
+  });
+
+  it('shows a borehole without layers as 0 layers, with no rail count and the first-layer button', () => {
+    borehole.layers = [];
+    borehole.samples = [];
+    mountWorkbench();
+    expect(statusBar().textContent).toContain('J-1 · 0 vrstev · 0,00 m');
+    expect(within(rail()).getAllByRole('button')[0].querySelector('.badge')).toBeNull();
+    expect(screen.getByRole('button', { name: '+ Přidat první vrstvu' })).toBeTruthy();
+    expect(screen.getByText('Vrt zatím nemá vrstvy.')).toBeTruthy();
+  });
+
   it('adds water levels with the start date and well elements down to the last base', () => {
     borehole.dateStart = '2026-03-04';
     store.panel = 'water';
