@@ -207,6 +207,10 @@ describe('start-up load', () => {
     ['templates with unusable entries', { templates: '[1,{"name":"Moje","options":{}},{"name":2,"options":{}}]' }, ['Moje'], [], null],
     ['a session that is not an object', { session: '[1,2]' }, [], [], null],
     ['a session without lists', { session: '{"tabs":"x","active":5}' }, [], [], null],
+    // Empty texts are remembered as stored (so they are not parsed) and replaced by the first pass.
+    ['an empty options text', { options: '' }, [], [], null],
+    ['an empty templates text', { templates: '' }, [], [], null],
+    ['an empty session text', { session: '' }, [], [], null],
   ])('reads %s as far as it makes sense and rewrites it', async (_what, settings, templates, tabs, active) => {
     const fake = fakeStorage({ sites: storedSites(), settings: settledSettings(settings) });
     const store = await started(fake);
@@ -214,9 +218,12 @@ describe('start-up load', () => {
     expect(store.options).toEqual(defaultOptions());
     expect(store.templates.map((t) => t.name)).toEqual(templates);
     expect([store.tabs, store.active]).toEqual([tabs, active]);
+    const [key, text] = Object.entries(settings)[0];
+    expect(store.lastSettings.get(key)).toBe(text);
     const calls = callsFrom(fake);
     await autosave(store);
-    expect(calls()).toEqual([`setSetting ${Object.keys(settings)[0]}`]);
+    expect(calls()).toEqual([`setSetting ${key}`]);
+    expect(store.lastSettings.get(key)).toBe(fake.settings.get(key));
   });
 
   it.each([
