@@ -3,6 +3,7 @@ import { fireEvent, screen, within } from '@testing-library/dom';
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { demoLayer, newBorehole, type Borehole } from '../records/records';
+import { lithologyTypes } from '../sheet/lithology';
 import { store } from '../state/store.svelte';
 import LayerEditor from './LayerEditor.svelte';
 import { mountInBody, unmountAll } from './testMount';
@@ -85,6 +86,28 @@ describe('LayerEditor', () => {
     expect(rows()[0].getAttribute('aria-selected')).toBe('true');
   });
 
+  it('gives the action row and the layer steps their texts and tooltips, and offers the whole catalogue', () => {
+    mountEditor((b) => {
+      b.layers = [demoLayer(1, 'CL', 'A'), demoLayer(2, 'SA', 'B')];
+    });
+    const actions = Array.from(document.querySelectorAll('.actions button'));
+    expect(actions.map((b) => [text(b), b.getAttribute('title')])).toEqual([
+      ['+ Vrstva pod', 'Nová vrstva pod vybranou (Ctrl+Enter)'],
+      ['Rozdělit', 'Rozdělit vrstvu na dvě (Ctrl+D)'],
+      ['↑', 'Posunout obsah nahoru'],
+      ['↓', 'Posunout obsah dolů'],
+      ['Smazat', 'Smazat vrstvu (Ctrl+Del)'],
+    ]);
+    expect(actions[4].classList.contains('danger')).toBe(true);
+    expect([button('Předchozí vrstva'), button('Další vrstva')].map((b) => [text(b), b.title])).toEqual([
+      ['↑', 'Předchozí vrstva (Alt+↑)'],
+      ['↓', 'Další vrstva (Alt+↓)'],
+    ]);
+    const lith = screen.getByLabelText('Litologie') as HTMLSelectElement;
+    expect(Array.from(lith.options).map((o) => [o.value, o.text])).toEqual(lithologyTypes.map((t) => [t.code, t.cs]));
+    expect((screen.getByLabelText('Popis') as HTMLTextAreaElement).rows).toBe(5);
+  });
+
   it('edits the base, lithology and texts of the selected layer in place', () => {
     mountEditor((b) => {
       b.layers = [demoLayer(1, 'CL', 'A'), demoLayer(2, 'SA', 'B')];
@@ -131,7 +154,11 @@ describe('LayerEditor', () => {
     const values = (id: string) => Array.from(document.querySelectorAll(`datalist#${id} option`)).map((o) => o.getAttribute('value'));
     expect(values('strat')).toEqual(['Kvartér', 'Neogén']);
     expect(values('weath')).toEqual(['W1', 'W2', 'W3', 'W4', 'W5']);
-    expect(values('cons')).toHaveLength(9);
+    expect(values('cons')).toEqual([
+      'kašovitá', 'měkká', 'tuhá', 'pevná', 'tvrdá', 'kyprá', 'středně ulehlá', 'ulehlá', 'velmi ulehlá',
+    ]);
+    expect((screen.getByLabelText('Konzistence / ulehlost') as HTMLInputElement).getAttribute('list')).toBe('cons');
+    expect((screen.getByLabelText('Zvětrání') as HTMLInputElement).getAttribute('list')).toBe('weath');
     expect((screen.getByLabelText('Stratigrafie') as HTMLInputElement).getAttribute('list')).toBe('strat');
   });
 
