@@ -13,7 +13,7 @@ import {
   type Sample,
   type WaterLevel,
 } from '../records/records';
-import { coreCols, sampleCols, testCols, waterCols } from './columns';
+import { coreCols, remarkCols, sampleCols, testCols, waterCols, wellCols, type TableColumn } from './columns';
 import RecordTable from './RecordTable.svelte';
 import { mountInBody, unmountAll } from './testMount';
 
@@ -174,5 +174,55 @@ describe('RecordTable', () => {
     flushSync();
     expect(b.coreRuns).toEqual([]);
     expect(bodyRows()[0].textContent).toBe('Zatím nic.');
+  });
+});
+
+describe('column sets', () => {
+  // [key, heading, type, width, "value=label" options]
+  type Row = [string, string, TableColumn['type'], string | undefined, string[]?];
+  const shape = (cols: TableColumn[]): Row[] =>
+    cols.map((c) => {
+      const row: Row = [c.key, c.label, c.type, c.width];
+      if (c.options) row.push(c.options.map((o) => `${o.value}=${o.label}`));
+      return row;
+    });
+
+  it.each<[string, TableColumn[], Row[]]>([
+    ['samples', sampleCols, [
+      ['label', 'Označení', 'text', '70px'],
+      ['from', 'Od [m]', 'number', '80px'],
+      ['to', 'Do [m]', 'number', '80px'],
+      ['type', 'Druh', 'select', undefined, ['disturbed=Porušený', 'undisturbed=Neporušený', 'core=Jádro', 'water=Voda']],
+    ]],
+    ['water', waterCols, [
+      ['depth', 'Hloubka [m]', 'number', '90px'],
+      ['kind', 'Druh', 'select', undefined, ['struck=Naražená hladina', 'standing=Ustálená hladina']],
+      ['date', 'Datum', 'date', undefined],
+    ]],
+    ['tests', testCols, [
+      ['depth', 'Hloubka [m]', 'number', '90px'],
+      ['kind', 'Zkouška', 'text', '80px'],
+      ['value', 'N / počet úderů', 'number', '90px'],
+    ]],
+    ['core', coreCols, [
+      ['from', 'Od [m]', 'number', '90px'],
+      ['to', 'Do [m]', 'number', '90px'],
+      ['recovery', 'Výnos [%]', 'number', '100px'],
+      ['rqd', 'RQD [%]', 'number', '100px'],
+    ]],
+    ['well', wellCols, [
+      ['from', 'Od [m]', 'number', '90px'],
+      ['to', 'Do [m]', 'number', '90px'],
+      ['kind', 'Prvek', 'select', undefined, [
+        'casing=Plná pažnice', 'screen=Perforace / filtr', 'gravel=Obsyp',
+        'bentonite=Jílové těsnění', 'cement=Cementace', 'backfill=Zához',
+      ]],
+    ]],
+    ['remarks', remarkCols, [
+      ['depth', 'Hloubka [m]', 'number', '90px'],
+      ['text', 'Poznámka', 'text', undefined],
+    ]],
+  ])('the %s table has its columns', (_name, cols, expected) => {
+    expect(shape(cols)).toEqual(expected);
   });
 });
