@@ -54,6 +54,25 @@ test('the top bar on the overview and on a borehole; the two menus exclude each 
   await expect(page.getByText('Zavřeli jste poslední vrt.')).toBeVisible();
 });
 
+test('a wrapping top bar keeps both menus inside the window', async ({ page }) => {
+  await start(page);
+  await page.getByTitle('Otevřít v záložce').filter({ hasText: 'J-1' }).click();
+  for (const width of [1500, 1100]) {
+    await page.setViewportSize({ width, height: 800 });
+    for (const [button, menu] of [
+      [page.getByRole('button', { name: 'Data ▾' }), dataMenu(page)],
+      [page.getByRole('button', { name: 'Nápověda' }), helpMenu(page)],
+    ] as const) {
+      await button.click();
+      const box = (await menu.boundingBox())!;
+      expect(box.x, `${width} px`).toBeGreaterThanOrEqual(0);
+      expect(box.x + box.width, `${width} px`).toBeLessThanOrEqual(width);
+      await button.click();
+      await expect(menu).toBeHidden();
+    }
+  }
+});
+
 test('zoom buttons and the template choice, which returns to "Šablona…"', async ({ page }) => {
   await start(page);
   await page.getByTitle('Otevřít v záložce').filter({ hasText: 'J-1' }).click();
