@@ -87,6 +87,87 @@ describe('OutputOptionsPanel', () => {
     expect(store.options.scale).toBe(2000);
   });
 
+  it.each<[string, string, string, [string, unknown][]]>([
+    ['Stránka a měřítko', 'Papír', 'paper', [['A4', 'A4'], ['A3', 'A3']]],
+    ['Stránka a měřítko', 'Orientace', 'orientation', [['Na výšku', 'portrait'], ['Na šířku', 'landscape']]],
+    ['Stránka a měřítko', 'Jazyk profilu', 'lang', [['Čeština', 'cs'], ['Angličtina', 'en']]],
+    ['Stránka a měřítko', 'Barvy', 'colorMode', [['Barevně', 'color'], ['Černobíle', 'bw']]],
+    ['Stránka a měřítko', 'Písmo', 'fontFamily', [['Bezpatkové (Arial)', 'sans'], ['Zúžené', 'condensed'], ['Patkové', 'serif']]],
+    ['Stránka a měřítko', 'Velikost písma', 'fontSize', [['6 pt', 2.1], ['7 pt', 2.5], ['8 pt', 2.8], ['9 pt', 3.2], ['10 pt', 3.5]]],
+    ['Stránka a měřítko', 'Svislé měřítko', 'scale', [
+      ['Vše na jeden list', 0], ['1 : 20', 20], ['1 : 25', 25], ['1 : 50', 50], ['1 : 100', 100],
+      ['1 : 200', 200], ['1 : 250', 250], ['1 : 500', 500], ['1 : 1000', 1000],
+    ]],
+    ['Hloubky a vrstvy', 'Hloubkové značky', 'depthTicks', [
+      ['Automaticky', 0], ['po 0,1 m', 0.1], ['po 0,2 m', 0.2], ['po 0,5 m', 0.5], ['po 1 m', 1], ['po 2 m', 2], ['po 5 m', 5],
+    ]],
+    ['Hloubky a vrstvy', 'Hranice vrstev', 'boundaryLines', [
+      ['Přes celý profil', 'full'], ['Jen ve sloupcích vrstev', 'graphic'], ['Žádné', 'none'],
+    ]],
+    ['Vysvětlivky a zápatí', 'Vysvětlivky', 'legend', [
+      ['Na každém listu', 'page'], ['Jen na posledním listu', 'last'], ['Žádné', 'none'],
+    ]],
+  ])('in %s the choice %s offers its entries and stores each value of %s with its kind', (sectionTitle, label, key, entries) => {
+    mountInBody(OutputOptionsPanel, {});
+    openSection(sectionTitle);
+    const select = screen.getByLabelText(label) as HTMLSelectElement;
+    expect(Array.from(select.options).map((o) => o.text)).toEqual(entries.map(([shown]) => shown));
+    for (const [shown, value] of entries) {
+      choose(select, shown);
+      expect((store.options as unknown as Record<string, unknown>)[key]).toBe(value);
+      expect(select.options[select.selectedIndex].text).toBe(shown);
+    }
+  });
+
+  it.each<[string, string, (o: typeof store.options) => boolean]>([
+    ['Rozpiska', 'Zobrazit rozpisku', (o) => o.header.show],
+    ['Hloubky a vrstvy', 'Mřížka u každé značky', (o) => o.gridLines],
+    ['Hloubky a vrstvy', 'Hloubka u každé hranice', (o) => o.boundaryDepth],
+    ['Hloubky a vrstvy', 'Nadmořská výška u každé hranice', (o) => o.boundaryElevation],
+    ['Hloubky a vrstvy', 'Dlouhý popis posunout níž s odkazovou čarou (jinak se zkrátí na vrstvu)', (o) => o.descriptionLeaders],
+    ['Grafy', 'Zobrazit RQD ve sloupci jádra', (o) => o.coreShowRqd],
+    ['Vysvětlivky a zápatí', 'Značky vody, vzorků a vystrojení ve vysvětlivkách', (o) => o.legendSymbols],
+    ['Vysvětlivky a zápatí', 'Řádek pro podpisy (dokumentoval / kontroloval)', (o) => o.footer.signatures],
+    ['Vysvětlivky a zápatí', 'Číslování listů', (o) => o.footer.pageNumbers],
+    ['Vysvětlivky a zápatí', 'Datum tisku', (o) => o.footer.printDate],
+  ])('in %s the tick box %j shows and flips its option', (sectionTitle, label, read) => {
+    mountInBody(OutputOptionsPanel, {});
+    openSection(sectionTitle);
+    const box = screen.getByLabelText(label) as HTMLInputElement;
+    expect(box.type).toBe('checkbox');
+    const before = read(store.options);
+    expect(box.checked).toBe(before);
+    click(box);
+    expect(read(store.options)).toBe(!before);
+    click(box);
+    expect(read(store.options)).toBe(before);
+  });
+
+  it('explains every column with its tooltip', () => {
+    mountInBody(OutputOptionsPanel, {});
+    openSection('Sloupce');
+    const rows = Array.from(document.querySelectorAll<HTMLElement>('.column'));
+    const ids = store.options.columns.map((c) => c.id);
+    const tips = Object.fromEntries(rows.map((r, i) => [ids[i], r.title]));
+    expect(tips).toEqual({
+      depth: 'Hloubková stupnice',
+      elevation: 'Nadmořská výška u každé značky (potřebuje kótu terénu)',
+      layerBase: 'Hloubka báze každé vrstvy',
+      lithology: 'Grafický profil: barva + šrafa podle horniny',
+      classification: 'Třída zeminy / horniny, např. F6 CL, R4',
+      description: 'Popis vrstev – zabere zbývající šířku',
+      consistency: 'Konzistence / ulehlost',
+      weathering: 'Stupeň zvětrání W1–W5',
+      stratigraphy: 'Stratigrafie, sloučená přes stejné vrstvy',
+      samples: 'Značky a označení vzorků',
+      water: 'Podzemní voda: naražená ▽ a ustálená ▼',
+      tests: 'Graf SPT (hodnota N)',
+      core: 'Výnos jádra s RQD uvnitř',
+      well: 'Pažnice, filtr, obsyp, těsnění',
+      remarks: 'Poznámky k hloubkám',
+    });
+  });
+
   it.each([
     ['0', 0],
     ['-5', -5],
