@@ -48,6 +48,9 @@ struct Host {
   // The paper of the page's CSS page rule, as sent just before print.
   std::optional<PagePaper> paper;
   PageMargins margins;
+  // The print settings of the last print (printer, copies...), kept for the
+  // next one in this run.
+  GtkPrintSettings* last_print_settings = nullptr;
 };
 
 Host& host() {
@@ -230,11 +233,20 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+void on_print_finished(WebKitPrintOperation* operation, gpointer) {
+  if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation)) {
+    if (host().last_print_settings) g_object_unref(host().last_print_settings);
+    host().last_print_settings = gtk_print_settings_copy(used);
+  }
+}
+
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
-  const Host& h = host();
+  Host& h = host();
   g_debug("print: paper %s %.1f x %.1f mm %s", h.paper ? h.paper->name.c_str() : "(none)",
           h.paper ? h.paper->width_mm : 0.0, h.paper ? h.paper->height_mm : 0.0,
           h.paper && h.paper->landscape ? "landscape" : "portrait");
+  GtkPrintSettings* settings =
+      h.last_print_settings ? gtk_print_settings_copy(h.last_print_settings) : gtk_print_settings_new();
   if (h.paper) {
     GtkPaperSize* size =
         h.paper->name.empty()
@@ -249,15 +261,14 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
     gtk_page_setup_set_bottom_margin(setup, h.margins.bottom, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(setup, h.margins.left, GTK_UNIT_MM);
     webkit_print_operation_set_page_setup(operation, setup);
-
-    GtkPrintSettings* settings = gtk_print_settings_new();
     gtk_print_settings_set_paper_size(settings, size);
     gtk_print_settings_set_orientation(settings, orientation);
-    webkit_print_operation_set_print_settings(operation, settings);
-    g_object_unref(settings);
     g_object_unref(setup);
     gtk_paper_size_free(size);
   }
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), nullptr);
   return FALSE;  // WebKit's own handler opens the print dialog with this setup
 }
 
