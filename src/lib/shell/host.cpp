@@ -137,6 +137,12 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
                    [reply](std::optional<std::string> path) { picked(reply, path); });
 }
 
+// One request of the page. Besides the storage commands (db_*) and the file
+// access (fs_*), the host serves:
+//   dialog_message {message, title?, buttons: "ok"|"okcancel"} -> true exactly for OK
+//   dialog_open {title?, filters?} / dialog_save {title?, defaultName?, filters?} -> path | null
+//   print_page_setup {size, margin}: sent by the injected print() just before printing
+//   test_dialog_answer {path | null}: automation only, the next file dialog's answer
 void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
