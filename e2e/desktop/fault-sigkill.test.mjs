@@ -1,0 +1,142 @@
+// The desktop program killed with SIGKILL at random moments during a burst of
+// edits, twenty times on the same file: every save the program answered is in
+// the file, the file passes SQLite's integrity check, and the program starts
+// again on it and shows what was saved.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { after, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { makeTempDir, startStralo } from './driver.mjs';
+
+const CMD = process.env.STRALO_CMD_BIN ?? resolve(fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url)));
+const KILLS = 20;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function loadAll(db) {
+  const out = execFileSync(CMD, { input: '{"cmd":"db_load_all","args":{}}\n', env: { ...process.env, STRALO_DB: db }, encoding: 'utf8' });
+  const answer = JSON.parse(out.trim());
+  if ('err' in answer) throw new Error(answer.err);
+  return answer.ok;
+}
+
+/** The pid of the program the driver started (its child named stralo). */
+function programPid(app) {
+  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(app.driver.pid)], { encoding: 'utf8' });
+  const line = out.split('\n').find((l) => /\bstralo$/.test(l.trim()));
+  if (!line) throw new Error(`no program under the driver:\n${out}`);
+  return Number(line.trim().split(/\s+/)[0]);
+}
+
+// A fixed random sequence, so a failure can be replayed.
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+const dir = makeTempDir();
+const db = join(dir, 'stralo.db');
+after(() => rmSync(dir, { recursive: true, force: true }));
+
+test(`${KILLS} kills during a burst of edits lose no answered save`, { timeout: 300_000 }, async () => {
+  const next = random(20261012);
+  let counter = 0; // the highest edit number the program has confirmed as saved
+  for (let round = 1; round <= KILLS; round++) {
+    const app = await startStralo({ db, dir });
+    let pid;
+    try {
+      // The first start seeds the demonstration data; later ones reopen J-1.
+      await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň') || document.querySelector('svg.log-page'), {
+        timeoutMs: 20_000,
+      });
+      if (round === 1) {
+        // The seeded data must be in the file before the first kill.
+        await app.waitFor(() =>
+          window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((i) => i.boreholes === 3),
+        );
+      }
+      // A kill before the session was saved leaves no tab to reopen.
+      await app.evaluate(() => {
+        if (!document.querySelector('svg.log-page')) {
+          [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();
+        }
+        return true;
+      });
+      await app.waitForElement('svg.log-page', { timeoutMs: 20_000 });
+      // The program starts again on the killed file and shows the last save.
+      const shown = await app.evaluate(() => {
+        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis'))?.querySelector('textarea');
+        return area?.value ?? null;
+      });
+      if (round > 1) {
+        const number = Number(/^Úprava (\d+)/.exec(shown)?.[1] ?? 0);
+        assert.ok(number >= counter, `round ${round}: shows edit ${number}, but ${counter} was saved`);
+        counter = number;
+      }
+
+      // The burst: edits at random short intervals, so save passes start and
+      // end all along; every answered borehole save is noted.
+      await app.evaluate((start) => {
+        const handler = window.webkit.messageHandlers.stralo;
+        const post = handler.postMessage.bind(handler);
+        window.__answered = [];
+        handler.postMessage = (text) => {
+          const message = JSON.parse(text);
+          const reply = post(text);
+          if (message.cmd === 'db_save_borehole') {
+            const m = /^Úprava (\d+)/.exec(message.args.borehole.layers[0].description);
+            if (m) reply.then(() => window.__answered.push(Number(m[1])), () => {});
+          }
+          return reply;
+        };
+        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
+        let n = start;
+        const step = () => {
+          n += 1;
+          area.value = `Úprava ${n}: hlína písčitá, tuhá`;
+          area.dispatchEvent(new Event('input', { bubbles: true }));
+          setTimeout(step, Math.random() < 0.3 ? 300 + Math.random() * 200 : Math.random() * 60);
+        };
+        step();
+        return true;
+      }, counter);
+      pid = programPid(app);
+
+      // Note the answers as they come, then kill at a random moment.
+      const deadline = Date.now() + 300 + next() * 1500;
+      while (Date.now() < deadline) {
+        const answered = await app.execute('return window.__answered;');
+        for (const n of answered) counter = Math.max(counter, n);
+        await sleep(5 + next() * 30);
+      }
+      process.kill(pid, 'SIGKILL');
+    } finally {
+      await app.stop();
+    }
+
+    assert.equal(execFileSync('sqlite3', [db, 'PRAGMA integrity_check;'], { encoding: 'utf8' }).trim(), 'ok', `round ${round}`);
+    const sites = loadAll(db);
+    const j1 = sites[0].boreholes.find((b) => b.name === 'J-1');
+    const stored = Number(/^Úprava (\d+)/.exec(j1.layers[0].description)?.[1] ?? 0);
+    assert.ok(stored >= counter, `round ${round}: the file holds edit ${stored}, but edit ${counter} was answered`);
+    // The rest of the data is whole.
+    assert.deepEqual(
+      sites.map((s) => [s.name, s.boreholes.map((b) => b.name)]),
+      [
+        ['Bytový dům Libeň', ['J-1', 'J-2']],
+        ['Monitoring skládky Kladno', ['HV-1']],
+      ],
+    );
+    assert.deepEqual(
+      [j1.layers.length, j1.samples.length, j1.tests.length, j1.coreRuns.length],
+      [6, 5, 6, 4],
+    );
+    counter = stored;
+  }
+  assert.ok(counter > KILLS, `saves were answered along the way (last ${counter})`);
+});
