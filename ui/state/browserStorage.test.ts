@@ -142,6 +142,33 @@ describe('browser storage', () => {
     ]);
   });
 
+  it('rejects a failed request with the browser\'s error name and message', async () => {
+    // A database left behind with a unique index makes the second put fail
+    // inside the transaction, not when it is issued.
+    const factory = new IDBFactory();
+    await new Promise<void>((resolve, reject) => {
+      const r = factory.open(DB_NAME, 1);
+      r.onupgradeneeded = () => {
+        const db = r.result;
+        db.createObjectStore('sites', { keyPath: 'id' }).createIndex('code', 'code', { unique: true });
+        db.createObjectStore('boreholes', { keyPath: 'id' }).createIndex('siteId', 'siteId');
+        db.createObjectStore('meta');
+        db.createObjectStore('deleted');
+      };
+      r.onsuccess = () => {
+        r.result.close();
+        resolve();
+      };
+      r.onerror = () => reject(r.error);
+    });
+    const storage = createBrowserStorage(() => factory);
+    await storage.saveSite({ ...fields(newSite('A')), code: 'X' }, 0);
+    const failed = await storage.saveSite({ ...fields(newSite('B')), code: 'X' }, 1).catch((e: Error) => e);
+    expect(failed).toBeInstanceOf(Error);
+    expect((failed as Error).message).toMatch(/^ConstraintError: \S/);
+    expect((await storage.loadAll()).map((s) => s.name)).toEqual(['A']);
+  });
+
   it('remembers a failed opening: every later call fails with the same error', async () => {
     let attempts = 0;
     const working = new IDBFactory();

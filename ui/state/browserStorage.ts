@@ -119,7 +119,12 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
           reject(asError(e));
         }
       };
-      tx.onerror = () => reject(asError(tx.error));
+      // A failed request reaches the transaction first, while the
+      // transaction's own error is still unset: take the request's.
+      tx.onerror = (event) => {
+        const failed = event.target as { error?: DOMException | null } | null;
+        reject(asError(failed?.error ?? tx.error));
+      };
       tx.onabort = () => reject(asError(tx.error ?? { name: 'AbortError', message: 'Transakce byla přerušena.' }));
     });
   }
