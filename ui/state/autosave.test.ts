@@ -324,7 +324,13 @@ describe('save passes', () => {
       s.panel = 'output';
       s.selectedLayer[s.sites[0].boreholes[0].id] = 0;
       s.palette = true;
+      s.paletteQuery = 'J-';
+      s.shortcuts = true;
+      s.helpMenu = true;
       s.about = true;
+      s.startSiteId = s.sites[1].id;
+      s.lastClosed = s.sites[0].boreholes[0].id;
+      s.closedLast = true;
     }, []],
   ])('%s writes only what belongs to it', async (_what, change, expected) => {
     const { fake, store } = await loaded();
