@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { newBorehole, newSite, type Site } from '../records/records';
+import { newBorehole, newLayer, newSite, type Site } from '../records/records';
 import { fakeStorage } from '../state/fakeStorage';
-import { Store } from '../state/store.svelte';
+import { store as pageStore, Store } from '../state/store.svelte';
 import { runKeyAction } from './keyActions';
 import type { KeyAction } from './keymap';
 
@@ -68,6 +68,24 @@ describe('key actions', () => {
     expect(s.panel).toBe('output');
     run(s, { kind: 'layerStep', step: -1 });
     expect(s.panel).toBe('layers');
+  });
+
+  it.each([
+    // [steps, selected layer after each]: the selection stops at both ends.
+    [[-1], [0]],
+    [[1, 1, 1, -1], [1, 2, 2, 1]],
+  ])('Alt+arrows %j on three layers select %j and show the layer editor', (steps, expected) => {
+    const s = storeWith(['a1'], 'a1');
+    s.sites[0].boreholes[0].layers = [1, 2, 3].map((to) => ({ ...newLayer(), to }));
+    const seen: number[] = [];
+    for (const step of steps) {
+      s.panel = 'samples';
+      run(s, { kind: 'layerStep', step: step as 1 | -1 });
+      expect(s.panel).toBe('layers');
+      // The layer operations keep the selection in the page's store.
+      seen.push(pageStore.selectedLayer.a1);
+    }
+    expect(seen).toEqual(expected);
   });
 
   it('borehole actions need an open borehole; output actions are handed on', () => {
