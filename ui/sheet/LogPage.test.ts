@@ -116,6 +116,9 @@ describe('worked example J-1 under the defaults', () => {
       'Hloubka vrtu: ': '15,00 m',
       'Měřítko: ': '1 : 100',
     });
+    // The two blanks inside the coordinates must survive rendering, which
+    // would otherwise collapse them into one.
+    expect(fields.every((f) => f.getAttribute('xml:space') === 'preserve')).toBe(true);
     expect(fields[0].children[0].getAttribute('fill')).toBe('#555');
     expect(fields[0].children[1].getAttribute('font-weight')).toBe('bold');
   });
