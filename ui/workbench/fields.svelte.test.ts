@@ -132,6 +132,7 @@ describe('NumberField', () => {
     expect(input.disabled).toBe(true);
     expect(input.classList.contains('narrow')).toBe(true);
     expect(input.getAttribute('inputmode')).toBe('decimal');
+    expect([input.type, input.size]).toEqual(['text', 7]);
   });
 });
 
@@ -155,6 +156,7 @@ describe('DateField', () => {
     expect(input.value).toBe('12. 10. 2026');
     expect(input.placeholder).toBe('d. m. rrrr');
     expect(input.title).toBe('Datum ve tvaru 12. 10. 2026');
+    expect([input.type, input.size]).toEqual(['text', 11]);
   });
 
   it.each([
