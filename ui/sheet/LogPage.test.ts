@@ -281,6 +281,78 @@ describe('options that change the page', () => {
     expect(num(cell, 'y')).toBe(10);
   });
 
+  test('header on without any field: company, title, name and rule in a 14 mm block', () => {
+    const o = defaultOptions();
+    for (const key of Object.keys(o.header.fields) as (keyof typeof o.header.fields)[]) o.header.fields[key] = false;
+    const { svg, g } = renderPage({ options: o });
+    expect(g.headerH).toBe(14);
+    expect(svg.querySelectorAll('text tspan')).toHaveLength(0);
+    const box = svg.children[2];
+    expect([num(box, 'y'), num(box, 'height')]).toEqual([10, 14]);
+    for (const t of ['Zemvik s.r.o.', 'GEOLOGICKÁ DOKUMENTACE VRTU', 'J-1']) expect(textWith(svg, t)).toBeTruthy();
+    expect([...svg.querySelectorAll(':scope > line')].some((l) => num(l, 'y1') === 22)).toBe(true);
+    const cell = [...svg.querySelectorAll(':scope > rect')].find((r) => r.getAttribute('fill') === '#f1f1ee');
+    expect(num(cell, 'y')).toBe(24);
+  });
+
+  test.each([
+    ['cs', '', 'GEOLOGICKÁ DOKUMENTACE VRTU'],
+    ['en', '', 'BOREHOLE LOG'],
+    ['cs', 'Profil sondy', 'Profil sondy'],
+    ['en', 'Profil sondy', 'Profil sondy'],
+  ] as const)('%s sheet with title option %j shows %j', (lang, title, shown) => {
+    const o = defaultOptions();
+    o.lang = lang;
+    o.header.title = title;
+    const t = textWith(renderPage({ options: o }).svg, shown);
+    expect([num(t, 'x'), num(t, 'y'), num(t, 'font-size'), t?.getAttribute('font-weight')]).toEqual([12, 19.4, 3.75, 'bold']);
+  });
+
+  const fieldValues = (svg: Element) => Object.fromEntries(
+    texts(svg).filter((t) => t.querySelector('tspan')).map((t) => [t.children[0].textContent, t.children[1].textContent]),
+  );
+
+  test.each<[string, (b: Borehole, o: OutputOptions) => void, string, string]>([
+    ['x without y', (b) => { b.y = null; }, 'Souřadnice: ', '—'],
+    ['y without x', (b) => { b.x = null; }, 'Souřadnice: ', '—'],
+    ['only the end date', (b) => { b.dateStart = ''; }, 'Vrtáno: ', '13. 10. 2026'],
+    ['only the start date', (b) => { b.dateEnd = ''; }, 'Vrtáno: ', '12. 10. 2026'],
+    ['no dates', (b) => { b.dateStart = ''; b.dateEnd = ''; }, 'Vrtáno: ', '—'],
+    ['dates on an English sheet', (_b, o) => { o.lang = 'en'; }, 'Drilled: ', '2026-10-12 – 2026-10-13'],
+    ['no ground elevation', (b) => { b.elevation = null; }, 'Kóta terénu: ', '—'],
+    ['an empty purpose', (b) => { b.purpose = ''; }, 'Účel vrtu: ', '—'],
+    ['no records: depth at least 1 m', (b) => {
+      b.layers = []; b.samples = []; b.water = []; b.tests = []; b.coreRuns = []; b.remarks = [];
+    }, 'Hloubka vrtu: ', '1,00 m'],
+    ['the automatic scale', (b, o) => { b.layers[5].to = 30; o.scale = 0; }, 'Měřítko: ', '1 : 200'],
+  ])('header field with %s', (_name, change, label, value) => {
+    const b = fixtureJ1();
+    const o = defaultOptions();
+    change(b, o);
+    expect(fieldValues(renderPage({ borehole: b, options: o }).svg)[label]).toBe(value);
+  });
+
+  test('a site without a code shows its name alone as the project', () => {
+    const b = fixtureJ1();
+    const o = defaultOptions();
+    const site = { ...fixtureSite([b]), code: '' };
+    const legendItems = collectLegendItems(b, o);
+    const g = layoutLog(b, o, legendItems.length);
+    const { container } = render(LogPage, { borehole: b, site, o, g, page: g.pages[0], measure: approxTextWidth, legendItems });
+    expect(fieldValues(container)['Akce: ']).toBe('Bytový dům Libeň');
+  });
+
+  test('legend "page" without entries: no legend box, the body reaches the footer band', () => {
+    const o = defaultOptions();
+    o.columns = o.columns.map((c) => ({ ...c, on: ['depth', 'description'].includes(c.id) }));
+    const { svg, g } = renderPage({ options: o });
+    expect(g.legendH).toBe(0);
+    expect(textWith(svg, 'Vysvětlivky')).toBeUndefined();
+    const frame = [...svg.querySelectorAll(':scope > rect')].find((r) => num(r, 'y') === 59.25 - 14 && r.getAttribute('fill') === 'none')!;
+    expect(num(frame, 'y') + num(frame, 'height')).toBeCloseTo(297 - 10 - 12, 6);
+    expect([...svg.querySelectorAll(':scope > rect')].filter((r) => num(r, 'stroke-width') === 0.3)).toHaveLength(2);
+  });
+
   test('black and white', () => {
     const o = defaultOptions();
     o.colorMode = 'bw';
