@@ -1,0 +1,113 @@
+// Another process holds the database write lock for ten seconds while the
+// geologist edits: the status bar reports the failed save, editing goes on,
+// and the first pass after the lock is gone saves every edit.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { after, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { makeTempDir, startStralo } from './driver.mjs';
+
+const CMD = process.env.STRALO_CMD_BIN ?? resolve(fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url)));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function loadAll(db) {
+  const out = execFileSync(CMD, { input: '{"cmd":"db_load_all","args":{}}\n', env: { ...process.env, STRALO_DB: db }, encoding: 'utf8' });
+  return JSON.parse(out.trim()).ok;
+}
+
+/** Holds the write lock from another process until release() is called. */
+async function holdWriteLock(db) {
+  const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  child.stderr.on('data', (d) => (out += d));
+  child.stdin.write("BEGIN IMMEDIATE; INSERT INTO meta(key, value) VALUES ('lock-test', 'x') ON CONFLICT(key) DO UPDATE SET value = 'x'; SELECT 'held';\n");
+  for (let i = 0; i < 100 && !out.includes('held'); i++) await sleep(20);
+  assert.match(out, /held/, `the lock was not taken: ${out}`);
+  return {
+    release: async () => {
+      child.stdin.end('ROLLBACK;\n.quit\n');
+      await new Promise((r) => child.on('close', r));
+    },
+  };
+}
+
+function setText(app, label, text) {
+  return app.evaluate(
+    (label, text) => {
+      const field = [...document.querySelectorAll('section.inspector label')]
+        .find((l) => l.textContent.trim().startsWith(label))
+        ?.querySelector('textarea, input');
+      if (!field) throw new Error(`no field ${label}`);
+      field.value = text;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      return true;
+    },
+    label,
+    text,
+  );
+}
+
+const status = (app) => app.evaluate(() => document.querySelector('footer.status')?.textContent ?? '');
+
+const dir = makeTempDir();
+const db = join(dir, 'stralo.db');
+let app;
+after(async () => {
+  await app?.stop();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+test('a foreign write lock of ten seconds fails a save visibly and loses no edit', { timeout: 120_000 }, async () => {
+  app = await startStralo({ db, dir });
+  await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+  await app.waitFor(() =>
+    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((i) => i.boreholes === 3),
+  );
+  await app.evaluate(() => {
+    [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();
+    return true;
+  });
+  await app.waitForElement('svg.log-page');
+  await app.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''));
+
+  const lock = await holdWriteLock(db);
+  const lockedAt = Date.now();
+  try {
+    await setText(app, 'Popis', 'Ornice během zámku');
+    // The pass waits out the busy timeout, then reports the lock.
+    await app.waitFor(() => document.querySelector('footer.status')?.textContent.includes('Neuloženo: database is locked'), {
+      timeoutMs: 9_000,
+    });
+    // Editing goes on meanwhile: the form and the sheet take the next edit.
+    await setText(app, 'Popis', 'Ornice hnědá, upraveno při zámku');
+    await app.waitFor(() =>
+      [...document.querySelectorAll('svg.log-page text')].some((t) => t.textContent.includes('upraveno při')),
+    );
+    await app.keys('\uE00A', '8'); // Alt+8: the borehole header
+    await app.waitFor(() => document.querySelector('section.inspector')?.getAttribute('aria-label') === 'Hlavička vrtu');
+    await setText(app, 'Vrtmistr', 'Petr Zámek');
+    assert.ok(loadAll(db)[0].boreholes[0].layers[0].description !== 'Ornice hnědá, upraveno při zámku');
+    await sleep(Math.max(0, 10_000 - (Date.now() - lockedAt)));
+  } finally {
+    await lock.release();
+  }
+
+  // The next pass, started by the next change, saves everything.
+  await setText(app, 'Kontroloval', 'Iva Volná');
+  let j1;
+  for (let i = 0; i < 100; i++) {
+    j1 = loadAll(db)[0].boreholes[0];
+    if (j1.checkedBy === 'Iva Volná') break;
+    await sleep(100);
+  }
+  await app.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''), { timeoutMs: 8_000 });
+  assert.deepEqual(
+    [j1.layers[0].description, j1.driller, j1.checkedBy],
+    ['Ornice hnědá, upraveno při zámku', 'Petr Zámek', 'Iva Volná'],
+  );
+  assert.ok(!(await status(app)).includes('Neuloženo'));
+});
