@@ -130,6 +130,10 @@ describe('pattern definitions', () => {
     for (const f of Object.values(wellFillPatterns)) {
       expect(background(wellFillPatternDef(f, 'x', 'bw'))).toBe('#fff');
       expect(background(wellFillPatternDef(f, 'x', 'color'))).toBe(f.color);
+      // A black-and-white well keeps its hatching.
+      const hatching = wellFillPatternDef(f, 'x', 'bw').children.slice(1);
+      expect(hatching).toHaveLength(1);
+      expect([hatching[0].attrs.fill, hatching[0].attrs.stroke]).toContain('#111');
     }
     expect(wellFillPatternDef(wellFillPatterns.cement, 'x', 'color').children[1].attrs).toMatchObject({ fill: '#111', stroke: 'none' });
   });

@@ -153,6 +153,76 @@ describe('core and well columns', () => {
 });
 
 describe('layer columns', () => {
+  test('grid lines: one per tick from margin to margin, drawn first, only when switched on', () => {
+    const on = bodyShapes(fixtureJ1(), optionsWith(['depth', 'lithology', 'description'], (o) => { o.gridLines = true; }));
+    const grid = on.byKey('grid:') as Extract<Shape, { t: 'line' }>[];
+    expect(grid).toHaveLength(16);
+    expect(grid.map((l) => l.y1)).toEqual(Array.from({ length: 16 }, (_, t) => on.g.bodyTop + t * 10));
+    expect(grid.every((l) => l.x1 === 10 && l.x2 === 200 && l.y2 === l.y1 && l.stroke === '#ccc' && l.sw === 0.1)).toBe(true);
+    expect(on.shapes.slice(0, 16)).toEqual(grid);
+    expect(bodyShapes(fixtureJ1(), optionsWith(['depth', 'lithology', 'description'])).byKey('grid:')).toHaveLength(0);
+  });
+
+  test('depth and elevation scales: tick lines, labels, and the label below the line at the body top', () => {
+    const { byKey, g } = bodyShapes(fixtureJ1(), optionsWith(['depth', 'elevation', 'description']));
+    const depth = g.columns.find((c) => c.id === 'depth')!;
+    const elev = g.columns.find((c) => c.id === 'elevation')!;
+    const fs = 2.5;
+    const y = (t: number) => g.bodyTop + t * 10;
+    const tick = byKey('dt:1')[0] as Extract<Shape, { t: 'line' }>;
+    expect([tick.x1, tick.x2, tick.y1, tick.sw]).toEqual([depth.x + depth.w - 1.6, depth.x + depth.w, y(1), 0.15]);
+    const label = (k: string) => byKey(k)[0] as Extract<Shape, { t: 'text' }>;
+    expect([label('dl:0').y, label('dl:1').y]).toEqual([y(0) + fs * 1.05, y(1) + fs * 0.35]);
+    expect([label('dl:1').x, label('dl:1').anchor, label('dl:1').size]).toEqual([depth.x + depth.w - 2.2, 'end', fs]);
+    const etick = byKey('et:1')[0] as Extract<Shape, { t: 'line' }>;
+    expect([etick.x1, etick.x2, etick.y1, etick.sw]).toEqual([elev.x, elev.x + 1.2, y(1), 0.15]);
+    const el = label('el:1');
+    expect([el.text, el.x, el.y, el.size, el.anchor]).toEqual(['212,45', elev.x + elev.w - 1, y(1) + fs * 0.35, fs * 0.9, 'end']);
+    expect(label('el:0').y).toBe(y(0) + fs * 1.05);
+  });
+
+  test('lithology: a hatched band per layer, unknown codes take the made-ground pattern', () => {
+    const b = fixtureJ1();
+    b.layers[2].lithology = 'XYZ';
+    b.layers[3].lithology = '';
+    const { byKey, g } = bodyShapes(b, optionsWith(['depth', 'lithology', 'description']));
+    const box = g.columns.find((c) => c.id === 'lithology')!;
+    const bands = byKey('li:') as Extract<Shape, { t: 'rect' }>[];
+    expect(bands.map((r) => r.fill)).toEqual(['TOP', 'FILL', 'FILL', 'FILL', 'WR', 'SH'].map((c) => `url(#pg0-${c})`));
+    expect([bands[1].x, bands[1].w, bands[1].y, bands[1].h, bands[1].stroke, bands[1].sw])
+      .toEqual([box.x, box.w, g.bodyTop + 3, 13, '#111', 0.2]);
+  });
+
+  test.each([
+    ['classification', 1, 2, 'F6 CL'],
+    ['consistency', 0.9, 2, 'tuhá'],
+    ['weathering', 1, 4, 'W4'],
+  ] as const)('%s text is centred in its layer at %s of the font size', (field, factor, index, value) => {
+    const b = fixtureJ1();
+    const { byKey, g } = bodyShapes(b, optionsWith(['depth', 'description', field]));
+    const box = g.columns.find((c) => c.id === field)!;
+    const layer = b.layers[index];
+    const text = byKey(`${field}:${layer.id}:`) as Extract<Shape, { t: 'text' }>[];
+    const size = 2.5 * factor;
+    expect(text.map((t) => t.text)).toEqual([value]);
+    const y1 = g.bodyTop + b.layers[index - 1].to * 10;
+    const y2 = g.bodyTop + layer.to * 10;
+    expect([text[0].x, text[0].anchor, text[0].size]).toEqual([box.x + box.w / 2, 'middle', size]);
+    expect(text[0].y).toBeCloseTo(y1 + (y2 - y1 - size * 1.2) / 2 + 0.82 * size, 3);
+  });
+
+  test('a layer continued from the previous page is centred in its visible part, without a boundary at the top', () => {
+    const b = fixtureJ1();
+    const o = optionsWith(['depth', 'description', 'weathering'], (o) => { o.scale = 50; });
+    const { byKey, g, ctx } = bodyShapes(b, o, 1);
+    expect(ctx.C).toBeGreaterThan(9.5);
+    const w = byKey('weathering:L6:0')[0] as Extract<Shape, { t: 'text' }>;
+    const y2 = g.bodyTop + (15 - ctx.C) * 20;
+    expect(w.y).toBeCloseTo(g.bodyTop + (y2 - g.bodyTop - 3) / 2 + 0.82 * 2.5, 3);
+    expect(byKey('bd:')).toHaveLength(0);
+    expect((byKey('dx:L6:0')[0] as Extract<Shape, { t: 'text' }>).text.startsWith('(pokračování) ')).toBe(true);
+  });
+
   test('base column: depths off still shows elevations; no elevation without a ground level', () => {
     const b = fixtureJ1();
     const o = optionsWith(['depth', 'layerBase', 'description'], (o) => { o.boundaryDepth = false; o.boundaryElevation = true; });
