@@ -205,8 +205,8 @@ describe('layer columns', () => {
     const text = byKey(`${field}:${layer.id}:`) as Extract<Shape, { t: 'text' }>[];
     const size = 2.5 * factor;
     expect(text.map((t) => t.text)).toEqual([value]);
-    const y1 = g.bodyTop + b.layers[index - 1].to * 10;
-    const y2 = g.bodyTop + layer.to * 10;
+    const y1 = g.bodyTop + b.layers[index - 1].to! * 10;
+    const y2 = g.bodyTop + layer.to! * 10;
     expect([text[0].x, text[0].anchor, text[0].size]).toEqual([box.x + box.w / 2, 'middle', size]);
     expect(text[0].y).toBeCloseTo(y1 + (y2 - y1 - size * 1.2) / 2 + 0.82 * size, 3);
   });
