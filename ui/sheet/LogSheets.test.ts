@@ -5,8 +5,32 @@ import type { MountedSheets } from './draw/harness.svelte';
 import { builtInTemplates, defaultOptions } from './options';
 import { fixtureJ1, fixtureSite } from './draw/fixtures';
 
+// A stand-in for the canvas, switched on by the test that needs one: narrow
+// families measure narrower, so a change of font family moves line breaks.
+const canvas = vi.hoisted(() => ({
+  on: false,
+  fonts: [] as string[],
+  context() {
+    let font = '';
+    return {
+      get font() { return font; },
+      set font(value: string) { font = value; canvas.fonts.push(value); },
+      measureText(text: string) {
+        const px = Number.parseFloat(font);
+        return { width: text.length * px * (font.includes('Narrow') ? 0.3 : 0.6) };
+      },
+    };
+  },
+}));
+vi.mock('./measure', async (original) => {
+  const actual = await original<typeof import('./measure')>();
+  return { ...actual, createMeasureContext: () => (canvas.on ? canvas.context() : null) };
+});
+
 let mounted: MountedSheets | null = null;
 afterEach(() => {
+  canvas.on = false;
+  canvas.fonts = [];
   mounted?.destroy();
   mounted = null;
   document.body.innerHTML = '';
@@ -71,5 +95,18 @@ describe('sheets view', () => {
     expect(highlighted(two)).toHaveLength(1);
     (two.querySelector('rect.ui[data-layer-id="L7"]') as SVGRectElement).dispatchEvent(new MouseEvent('click', { bubbles: true }));
     expect(onselect).toHaveBeenCalledWith('L7');
+  });
+
+  test('switching the font family measures all text anew with the new family', () => {
+    canvas.on = true;
+    const m = show();
+    const descriptionLines = () => [...document.querySelectorAll('svg g[clip-path] text')]
+      .filter((t) => ['74.8', '76.2'].includes(t.getAttribute('x') ?? '')).length;
+    const sans = descriptionLines();
+    expect(canvas.fonts.some((f) => f.endsWith('px Arial, Helvetica, sans-serif'))).toBe(true);
+    m.props.options.fontFamily = 'condensed';
+    m.flush();
+    expect(canvas.fonts.at(-1)).toMatch(/px "Arial Narrow", Arial, sans-serif$/);
+    expect(descriptionLines()).toBeLessThan(sans);
   });
 });
