@@ -73,6 +73,17 @@ test('a new site is listed first, selected, with the cursor in its name, even un
   await expect(page.getByRole('navigation', { name: 'Otevřené vrty' }).locator('[aria-current="page"]')).toHaveText('J-1');
 });
 
+test('in the narrowest window the site count stays on one line beside the filter', async ({ page }) => {
+  await page.setViewportSize({ width: 1100, height: 700 });
+  await start(page);
+  const count = page.getByText('2 z 2 lokalit · 3 vrtů');
+  const filter = page.getByRole('textbox', { name: 'Filtrovat lokality' });
+  const [c, f] = [(await count.boundingBox())!, (await filter.boundingBox())!];
+  expect(c.height).toBeLessThan(20);
+  expect(c.x).toBeGreaterThan(f.x + f.width);
+  await expect(page.getByRole('button', { name: '+ Nová lokalita' })).toBeInViewport({ ratio: 1 });
+});
+
 test('duplicate appends a copy; both delete questions change nothing on Cancel and delete on OK', async ({ page }) => {
   await start(page);
   await expect(detail(page).getByTitle('Otevřít v záložce')).toHaveCount(2);
