@@ -11,21 +11,22 @@ const detail = (page: Page) => page.getByRole('complementary', { name: 'Detail l
 const holeNames = (page: Page) => detail(page).getByTitle('Otevřít v záložce').locator('span').first();
 const siteRows = (page: Page) => page.getByRole('region', { name: 'Lokality' }).locator('tbody tr');
 
-/** The number of sites in the demonstration's IndexedDB. */
-function storedSiteCount(page: Page): Promise<number> {
+/** The number of sites (or boreholes) in the demonstration's IndexedDB. */
+function storedSiteCount(page: Page, store = 'sites'): Promise<number> {
   return page.evaluate(
-    () =>
+    (name) =>
       new Promise<number>((resolve, reject) => {
         const open = indexedDB.open('stralo-demo');
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
-          const count = open.result.transaction('sites').objectStore('sites').count();
+          const count = open.result.transaction(name).objectStore(name).count();
           count.onsuccess = () => {
             resolve(count.result);
             open.result.close();
           };
         };
       }),
+    store,
   );
 }
 
@@ -59,6 +60,11 @@ test('a new site is listed first, selected, with the cursor in its name, even un
   await expect(detail(page)).toContainText('Lokalita zatím nemá vrty.');
   await expect(detail(page).getByRole('button', { name: 'Otevřít všechny vrty v záložkách' })).toBeDisabled();
   await expect(page.getByText('3 z 3 lokalit · 3 vrtů')).toBeVisible();
+  // No boreholes: 0 of them, depth 0,00, and a double click opens nothing.
+  await expect(siteRows(page).first().locator('td')).toHaveText(['J-7', 'Most přes Bečvu', 'Bečva', '', '0', '0,00', 'místní']);
+  await siteRows(page).first().dblclick();
+  await expect(page.getByRole('navigation', { name: 'Otevřené vrty' })).toBeHidden();
+  await expect(detail(page)).toBeVisible();
 
   // Accents, case and token order do not matter.
   await filter.fill('BECVA  j');
@@ -94,6 +100,10 @@ test('duplicate appends a copy; both delete questions change nothing on Cancel a
   await expect(names.nth(2)).toContainText('J-1 (kopie)');
   await expect(names.nth(2)).toContainText('15,00 m');
   await expect(page.getByRole('navigation', { name: 'Otevřené vrty' })).toBeHidden();
+  // The copy is saved as a borehole of its own; after a reload both are there.
+  await expect.poll(() => storedSiteCount(page, 'boreholes')).toBe(4);
+  await page.reload();
+  await expect(names).toHaveText([/^J-1 .*15,00 m$/, /^J-2 /, /^J-1 \(kopie\) .*15,00 m$/]);
 
   let question = answerNext(page, false);
   await detail(page).getByRole('button', { name: 'Smazat J-1 (kopie)' }).click();
