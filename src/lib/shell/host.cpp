@@ -15,6 +15,7 @@
 #include "lib/commands.hpp"
 #include "lib/db_state.hpp"
 #include "lib/shell/answer.hpp"
+#include "lib/shell/app_config.hpp"
 #include "lib/shell/app_dirs.hpp"
 #include "lib/shell/bridge_message.hpp"
 #include "lib/shell/dialogs.hpp"
@@ -31,12 +32,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kTitle = "Stralo";
 constexpr const char* kHandlerName = "stralo";
-constexpr int kWidth = 1500, kHeight = 950, kMinWidth = 1100, kMinHeight = 700;
 
 // Everything the running program holds; one per process, on the main thread.
 struct Host {
+  std::unique_ptr<AppConfig> config;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool automation = false;
@@ -114,7 +114,7 @@ void dialog_message(const json& args, const ReplyPtr& reply) {
   if (!buttons) return reply->answer(Answer::error(error));
   if (!buttons->empty() && *buttons != "ok" && *buttons != "okcancel")
     return reply->answer(Answer::error("invalid args `buttons` for command `dialog_message`: expected \"ok\" or \"okcancel\""));
-  show_message_box(GTK_WINDOW(host().window), title->empty() ? kTitle : *title, *message, *buttons == "okcancel",
+  show_message_box(GTK_WINDOW(host().window), title->empty() ? host().config->product_name : *title, *message, *buttons == "okcancel",
                    [reply](bool ok) { reply->answer(Answer::value(ok ? "true" : "false")); });
 }
 
@@ -291,7 +291,7 @@ WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer) { r
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, kTitle);
+  webkit_application_info_set_name(info, host().config->product_name.c_str());
   webkit_application_info_set_version(info, 0, 2, 0);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
@@ -356,18 +356,19 @@ WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
   return view;
 }
 
-GtkWidget* make_window(WebKitWebView* view) {
+GtkWidget* make_window(WebKitWebView* view, const WindowConfig& config) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(window, "main");
-  gtk_window_set_role(GTK_WINDOW(window), "main");
-  gtk_window_set_title(GTK_WINDOW(window), kTitle);
-  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+  gtk_widget_set_name(window, config.label.c_str());
+  gtk_window_set_role(GTK_WINDOW(window), config.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   GdkGeometry hints{};
-  hints.min_width = kMinWidth;
-  hints.min_height = kMinHeight;
+  hints.min_width = config.min_width;
+  hints.min_height = config.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
+  gtk_window_set_position(GTK_WINDOW(window), config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window), config.decorated);
   if (GList* icons = window_icons()) {
     gtk_window_set_icon_list(GTK_WINDOW(window), icons);
     gtk_window_set_default_icon_list(icons);
@@ -384,7 +385,14 @@ int run(int argc, char** argv) {
   Host& h = host();
   h.automation = started_by_driver(argc, argv);
   g_set_prgname("stralo");
-  g_set_application_name(kTitle);
+  StartupConfig startup = build_config_on_startup_thread();
+  if (!startup.config) {
+    std::fprintf(stderr, "%s\n", startup.error.c_str());
+    return startup.exit_code;
+  }
+  h.config = std::move(startup.config);
+  const WindowConfig& window = h.config->window;
+  g_set_application_name(h.config->product_name.c_str());
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "Stralo: building the application failed: cannot open the display\n");
     return 1;
@@ -397,10 +405,11 @@ int run(int argc, char** argv) {
 
   WebKitWebContext* context = make_context(h.dirs, h.automation);
   h.view = make_view(context, h.automation);
-  h.window = make_window(h.view);
-  gtk_widget_show_all(h.window);
-  gtk_window_present(GTK_WINDOW(h.window));
-  webkit_web_view_load_uri(h.view, kStartUri);
+  h.window = make_window(h.view, window);
+  if (window.visible) gtk_widget_show_all(h.window);
+  if (window.focused) gtk_window_present(GTK_WINDOW(h.window));
+  const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
+  webkit_web_view_load_uri(h.view, start_uri.c_str());
 
   // The setup step: after the window exists, before the event loop hands
   // the page's first request to the bridge.

@@ -11,7 +11,6 @@ namespace stralo::shell {
 // The program's own URL scheme; pages live at app://stralo/<file>.
 inline constexpr const char* kScheme = "app";
 inline constexpr const char* kSchemeHost = "stralo";
-inline constexpr const char* kStartUri = "app://stralo/index.html";
 
 // Turns the path of a request URI (still percent-encoded, without query or
 // fragment) into the relative path of an embedded file, or nothing when the

@@ -1,0 +1,54 @@
+#include "lib/shell/app_config.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <new>
+#include <string>
+
+namespace stralo::shell {
+namespace {
+
+TEST(AppConfig, WindowAndProductAreFixed) {
+  AppConfig c = build_app_config();
+  EXPECT_EQ(c.product_name, "Stralo");
+  EXPECT_EQ(c.version, "0.2.0");
+  EXPECT_EQ(c.window.label, "main");
+  EXPECT_EQ(c.window.title, "Stralo");
+  EXPECT_EQ(c.window.content, "index.html");
+  EXPECT_EQ(c.window.width, 1500);
+  EXPECT_EQ(c.window.height, 950);
+  EXPECT_EQ(c.window.min_width, 1100);
+  EXPECT_EQ(c.window.min_height, 700);
+  EXPECT_FALSE(c.window.centered);
+  EXPECT_TRUE(c.window.resizable && c.window.decorated && c.window.visible && c.window.focused);
+  ASSERT_EQ(c.files.size(), kEmbeddedFileCount);
+  bool has_index = false;
+  for (const EmbeddedFile* f : c.files) has_index = has_index || std::string(f->path) == "index.html";
+  EXPECT_TRUE(has_index);
+}
+
+TEST(AppConfig, BuiltOnAThreadWithAnEightMebibyteStack) {
+  std::size_t stack = 0;
+  auto result = build_config_on_startup_thread([&] {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    return build_app_config();
+  });
+  ASSERT_TRUE(result.config);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.error.empty());
+  EXPECT_GE(stack, kStartupStackBytes);
+}
+
+TEST(AppConfig, AFaultWhileBuildingExitsWith101) {
+  auto result = build_config_on_startup_thread([]() -> AppConfig { throw std::bad_alloc(); });
+  EXPECT_FALSE(result.config);
+  EXPECT_EQ(result.exit_code, 101);
+  EXPECT_EQ(result.error.rfind("Stralo: building the configuration failed", 0), 0u) << result.error;
+}
+
+}  // namespace
+}  // namespace stralo::shell
