@@ -63,6 +63,32 @@ test('Escape closes the quick search and the help menu, leaves the Data menu, an
   await expect(page.getByRole('dialog', { name: 'Klávesové zkratky' })).toBeHidden();
 });
 
+/** Whether the element is the topmost one at its own centre, so the user sees it. */
+async function onTop(page: Page, selector: string): Promise<boolean> {
+  return page.evaluate((sel) => {
+    const el = document.querySelector(sel)!;
+    const r = el.getBoundingClientRect();
+    return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === el;
+  }, selector);
+}
+
+test('the quick search and the shortcuts dialog: the one opened last lies on top', async ({ page }) => {
+  await start(page);
+  const shortcuts = page.getByRole('dialog', { name: 'Klávesové zkratky' });
+  await page.keyboard.press('F1');
+  await expect(shortcuts).toBeVisible();
+  await page.keyboard.press('Control+k');
+  await expect(page.locator('#palette-input')).toBeFocused();
+  expect(await onTop(page, '#palette-input')).toBe(true);
+
+  await page.keyboard.press('Escape');
+  await expect(shortcuts).toBeHidden();
+  await page.keyboard.press('Control+k');
+  await page.keyboard.press('F1');
+  await expect(shortcuts).toBeVisible();
+  expect(await onTop(page, '#shortcut-search')).toBe(true);
+});
+
 test('tab keys: Ctrl+3 with two tabs, Ctrl+Tab wrapping, Ctrl+W, overview and reopen', async ({ page }) => {
   await start(page);
   await page.getByRole('button', { name: 'Otevřít všechny vrty v záložkách' }).click();
