@@ -1,0 +1,92 @@
+// Start to editable: from the moment the program's process starts to the
+// moment the geologist can type, under Xvfb. Two cases: the first start on an
+// empty data file (seeding the demonstration sites, the overview with its
+// filter field), and a restart that reopens a borehole (the workbench with its
+// drawn sheet and the layer description field). Run by scripts/bench.
+import { execFileSync } from 'node:child_process';
+import { readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
+
+const RUNS = 3;
+const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Process start times from /proc, as milliseconds since the epoch.
+const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+const bootMs = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]) * 1000;
+function startedAt(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return bootMs + (Number(fields[19]) / ticks) * 1000;
+}
+
+function programPid(app) {
+  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(app.driver.pid)], { encoding: 'utf8' });
+  const found = out.split('\n').find((l) => /\bstralo$/.test(l.trim()));
+  if (!found) throw new Error(`no program under the driver:\n${out}`);
+  return Number(found.trim().split(/\s+/)[0]);
+}
+
+/** Milliseconds from the process start until `editable` holds in the page. */
+async function startToEditable(dir, editable) {
+  const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
+  try {
+    const pid = programPid(app);
+    let elapsed;
+    for (;;) {
+      if (await app.execute(editable)) {
+        elapsed = Date.now() - startedAt(pid);
+        break;
+      }
+      await sleep(5);
+    }
+    // Let the first save pass write the seeded sites before the program ends.
+    await app.waitFor(() =>
+      window.webkit.messageHandlers.stralo
+        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+        .then((i) => i.boreholes === 3),
+    );
+    return elapsed;
+  } finally {
+    await app.stop();
+  }
+}
+
+const overviewReady = `const f = document.querySelector('input[aria-label="Filtrovat lokality"]')
+  ?? [...document.querySelectorAll('section[aria-label="Lokality"] input')][0];
+  return !!f && !f.disabled && document.body.textContent.includes('Bytový dům Libeň');`;
+const workbenchReady = `const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis'))?.querySelector('textarea');
+  return !!area && !area.disabled && document.querySelector('svg.log-page text') !== null;`;
+
+const first = [];
+const again = [];
+for (let i = 0; i < RUNS; i++) {
+  const dir = makeTempDir('stralo-bench-');
+  try {
+    first.push(await startToEditable(dir, overviewReady));
+    // Open J-1 and let the session be saved, so the next start reopens it.
+    const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
+    try {
+      await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+      await app.evaluate(() => {
+        [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();
+        return true;
+      });
+      await app.waitFor(() =>
+        window.webkit.messageHandlers.stralo
+          .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } }))
+          .then((s) => s !== null && JSON.parse(s).tabs.length === 1),
+      );
+    } finally {
+      await app.stop();
+    }
+    again.push(await startToEditable(dir, workbenchReady));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+line('app: start to editable, first start (seeding, overview)', median(first), 'ms', '<= 1000');
+line('app: start to editable, restart into a borehole', median(again), 'ms', '<= 1000');
