@@ -74,6 +74,18 @@ describe('tab bar', () => {
     expect(titles()).toEqual(['J-1', '?']);
   });
 
+  it('a menu whose tab was closed by a key does not come back when the tab is reopened', () => {
+    expect(contextMenu('HV-1')).toBeTruthy();
+    store.close('b1');
+    flushSync();
+    expect(screen.queryByRole('menu')).toBeNull();
+    store.reopen();
+    flushSync();
+    expect(titles()).toEqual(['J-1', '?', 'HV-1']);
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Zavřít nabídku' })).toBeNull();
+  });
+
   it('reopening is offered only after a tab was closed', () => {
     const reopen = () => within(contextMenu('J-1')!).getByRole('menuitem', { name: /Znovu otevřít zavřenou/ }) as HTMLButtonElement;
     expect(reopen().disabled).toBe(true);
