@@ -67,4 +67,10 @@ inline std::string borehole_text(const Borehole& borehole) {
     return out;
 }
 
+inline std::string layer_text(const Layer& layer) {
+    std::string out;
+    (void)write_layer(out, layer);
+    return out;
+}
+
 }  // namespace stralo::test

@@ -13,13 +13,8 @@ using namespace stralo;
 using nlohmann::json;
 using nlohmann::ordered_json;
 using stralo::test::borehole_text;
+using stralo::test::layer_text;
 using stralo::test::site_text;
-
-std::string layer_text(const Layer& layer) {
-    std::string out;
-    (void)write_layer(out, layer);
-    return out;
-}
 
 TEST(JsonPositional, LayerArraysReadByPosition) {
     struct Case {
