@@ -11,6 +11,22 @@ using rows::read_columns;
 
 namespace {
 
+// Steps `s` through all its rows, reading each into a new record with
+// `read(s, record)`; the first failing step or read decides the error.
+template <class Record, class Reader>
+Result<std::vector<Record>> collect_rows(Statement& s, Reader read) {
+    std::vector<Record> out;
+    for (;;) {
+        auto row = s.step();
+        if (!row) return row.error();
+        if (!row.value()) break;
+        Record r;
+        if (auto st = read(s, r); !st) return st.error();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 // One child-list loader: every row of the `base` select for one borehole, in
 // position order, each read by `read`.
 template <class Record, class Reader>
@@ -22,16 +38,7 @@ Result<std::vector<Record>> load_children(Connection& conn, std::string_view bas
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
     if (auto st = s.bind_text(1, borehole_id); !st) return st.error();
-    std::vector<Record> out;
-    for (;;) {
-        auto row = s.step();
-        if (!row) return row.error();
-        if (!row.value()) break;
-        Record r;
-        if (auto st = read(s, r); !st) return st.error();
-        out.push_back(std::move(r));
-    }
-    return out;
+    return collect_rows<Record>(s, read);
 }
 
 }  // namespace
@@ -125,23 +132,16 @@ Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view 
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
     if (auto st = s.bind_text(1, site_id); !st) return st.error();
-    std::vector<Borehole> out;
-    for (;;) {
-        auto row = s.step();
-        if (!row) return row.error();
-        if (!row.value()) break;
-        Borehole b;
-        if (auto st = read_columns(s, b.id, b.name, b.purpose, b.x, b.y, b.elevation, b.dateStart,
+    return collect_rows<Borehole>(s, [&conn](const Statement& row, Borehole& b) -> Status {
+        if (auto st = read_columns(row, b.id, b.name, b.purpose, b.x, b.y, b.elevation, b.dateStart,
                                    b.dateEnd, b.method, b.diameter, b.inclination, b.contractor,
                                    b.driller, b.loggedBy, b.checkedBy, b.notes);
             !st) {
-            return st.error();
+            return st;
         }
         // The boreholes statement stays on this row while the children load.
-        if (auto st = load_child_lists(conn, b); !st) return st.error();
-        out.push_back(std::move(b));
-    }
-    return out;
+        return load_child_lists(conn, b);
+    });
 }
 
 Result<std::vector<Site>> load_all(Connection& conn) {
@@ -153,24 +153,18 @@ Result<std::vector<Site>> load_all(Connection& conn) {
         "FROM sites ORDER BY position, rowid");
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
-    std::vector<Site> out;
-    for (;;) {
-        auto row = s.step();
-        if (!row) return row.error();
-        if (!row.value()) break;
-        Site site;
-        if (auto st = read_columns(s, site.id, site.code, site.name, site.client, site.locality,
+    return collect_rows<Site>(s, [&conn](const Statement& row, Site& site) -> Status {
+        if (auto st = read_columns(row, site.id, site.code, site.name, site.client, site.locality,
                                    site.coordSystem, site.heightSystem, site.notes, site.origin,
                                    site.remoteId, site.remoteRev, site.pulledAt, site.updatedAt);
             !st) {
-            return st.error();
+            return st;
         }
         auto boreholes = load_boreholes(conn, site.id);
         if (!boreholes) return boreholes.error();
         site.boreholes = std::move(boreholes).value();
-        out.push_back(std::move(site));
-    }
-    return out;
+        return {};
+    });
 }
 
 }  // namespace stralo::db
