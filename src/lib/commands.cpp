@@ -70,23 +70,20 @@ public:
         return invalid(key, type_message(*value, EXPECTED_I64));
     }
 
-    Result<Site> site(std::string_view key) const {
-        const json* value = find(key);
-        if (value == nullptr) return missing(key);
-        Result<Site> site = site_from_invoke_arg(*value);
-        if (!site) return invalid(key, site.message());
-        return site;
-    }
+    Result<Site> site(std::string_view key) const { return record(key, site_from_invoke_arg); }
 
-    Result<Borehole> borehole(std::string_view key) const {
-        const json* value = find(key);
-        if (value == nullptr) return missing(key);
-        Result<Borehole> borehole = borehole_from_invoke_arg(*value);
-        if (!borehole) return invalid(key, borehole.message());
-        return borehole;
-    }
+    Result<Borehole> borehole(std::string_view key) const { return record(key, borehole_from_invoke_arg); }
 
 private:
+    template <class Record>
+    Result<Record> record(std::string_view key, Result<Record> (*read)(const json&)) const {
+        const json* value = find(key);
+        if (value == nullptr) return missing(key);
+        Result<Record> parsed = read(*value);
+        if (!parsed) return invalid(key, parsed.message());
+        return parsed;
+    }
+
     const json* find(std::string_view key) const {
         if (!args_.is_object()) return nullptr;
         auto it = args_.find(key);
