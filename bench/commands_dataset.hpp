@@ -3,11 +3,11 @@
 // database in a temporary folder through the real setup step.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "db/save.hpp"
+#include "db_bench_util.hpp"
 #include "lib/app_setup.hpp"
 
 namespace stralo::bench {
@@ -15,11 +15,9 @@ namespace stralo::bench {
 class Dataset {
 public:
     Dataset() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stralo-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir_ = pattern;
+        if (dir_.path().empty()) std::abort();
         db::LocationInputs inputs;
-        std::string path = (dir_ / "bench.db").string();
+        std::string path = (dir_.path() / "bench.db").string();
         inputs.env = [path](const std::string& name) -> std::optional<std::string> {
             if (name == "STRALO_DB") return path;
             return std::nullopt;
@@ -31,11 +29,6 @@ public:
         }
         state_ = std::move(opened).value();
         fill();
-    }
-    ~Dataset() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     DbState& state() { return *state_; }
 
@@ -88,7 +81,8 @@ private:
         }
     }
 
-    std::filesystem::path dir_;
+    // Declared first, so the database closes before its folder is removed.
+    TempFolder dir_;
     std::unique_ptr<DbState> state_;
 };
 

@@ -1,8 +1,6 @@
 // Writing the sites of load_all (100 sites x 10 boreholes x 50 layers) with
 // the streaming writer, side by side with nlohmann's dump of the same content
 // built as a json value beforehand.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -14,18 +12,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 template <class F>
 double median_seconds(int runs, F&& f) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs; ++i) times.push_back(stralo::bench::time_ms(f) / 1000);
+    return stralo::bench::median(times);
 }
 
 }  // namespace
