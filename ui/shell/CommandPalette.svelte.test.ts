@@ -1,14 +1,13 @@
 // @vitest-environment jsdom
 import { fireEvent } from '@testing-library/dom';
-import { flushSync, mount, unmount } from 'svelte';
+import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newSite } from '../records/records';
 import { store } from '../state/store.svelte';
+import { mountInBody, unmountAll } from '../testing/mount';
 import CommandPalette from './CommandPalette.svelte';
 
 vi.mock('../state/storage', () => ({ isWebDemo: true, storage: null }));
-
-let instance: Record<string, unknown> | null = null;
 
 beforeEach(() => {
   // jsdom lays nothing out; scrolling an entry into view is a no-op here.
@@ -16,16 +15,10 @@ beforeEach(() => {
   const site = { ...newSite('Most Bečva'), id: 'S', code: '2026-052' };
   site.boreholes = [{ ...newBorehole('J-1'), id: 'h1' }, { ...newBorehole('J-2'), id: 'h2' }];
   Object.assign(store, { sites: [site], tabs: [], active: null, palette: false, paletteQuery: '', shortcuts: false });
-  const target = document.body.appendChild(document.createElement('div'));
-  instance = mount(CommandPalette, { target });
-  flushSync();
+  mountInBody(CommandPalette, {});
 });
 
-afterEach(() => {
-  if (instance) void unmount(instance);
-  instance = null;
-  document.body.innerHTML = '';
-});
+afterEach(unmountAll);
 
 const field = () => document.querySelector<HTMLInputElement>('#palette-input')!;
 const selectedTitle = () => document.querySelector('[role="option"][aria-selected="true"] .title')?.textContent;

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 import { fireEvent, screen } from '@testing-library/dom';
-import { flushSync, mount, unmount } from 'svelte';
+import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { store } from '../state/store.svelte';
+import { mountInBody, unmountAll } from '../testing/mount';
 import HelpDialogs from './HelpDialogs.svelte';
 
 const info = vi.hoisted(() => ({
@@ -15,7 +16,6 @@ vi.mock('../state/storage', () => ({
   storage: { info: () => (info.fail ? Promise.reject(new Error('no')) : Promise.resolve({ ...info.value })) },
 }));
 
-let instance: Record<string, unknown> | null = null;
 const writes: string[] = [];
 
 beforeEach(() => {
@@ -26,15 +26,11 @@ beforeEach(() => {
   });
   Object.assign(store, { shortcuts: false, about: false, dbInfo: null, save: { status: 'idle', at: '', error: '' } });
   info.fail = false;
-  const target = document.body.appendChild(document.createElement('div'));
-  instance = mount(HelpDialogs, { target });
-  flushSync();
+  mountInBody(HelpDialogs, {});
 });
 
 afterEach(() => {
-  if (instance) void unmount(instance);
-  instance = null;
-  document.body.innerHTML = '';
+  unmountAll();
   vi.useRealTimers();
 });
 

@@ -1,14 +1,13 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, within } from '@testing-library/dom';
-import { flushSync, mount, unmount } from 'svelte';
+import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newSite } from '../records/records';
 import { store } from '../state/store.svelte';
+import { mountInBody, unmountAll } from '../testing/mount';
 import TabBar from './TabBar.svelte';
 
 vi.mock('../state/storage', () => ({ isWebDemo: true, storage: null }));
-
-let instance: Record<string, unknown> | null = null;
 
 beforeEach(() => {
   const a = { ...newSite('Alfa'), id: 'A', code: '041' };
@@ -16,16 +15,10 @@ beforeEach(() => {
   const b = { ...newSite('Beta'), id: 'B', code: '' };
   b.boreholes = [{ ...newBorehole('HV-1'), id: 'b1' }];
   Object.assign(store, { sites: [a, b], tabs: ['a1', 'gone', 'a2', 'b1'], active: 'a1', lastClosed: null, closedLast: false });
-  const target = document.body.appendChild(document.createElement('div'));
-  instance = mount(TabBar, { target });
-  flushSync();
+  mountInBody(TabBar, {});
 });
 
-afterEach(() => {
-  if (instance) void unmount(instance);
-  instance = null;
-  document.body.innerHTML = '';
-});
+afterEach(unmountAll);
 
 const titles = () => [...document.querySelectorAll('.tab .title')].map((t) => t.textContent!.trim());
 const contextMenu = (name: string) => {

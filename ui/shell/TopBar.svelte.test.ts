@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { fireEvent, screen } from '@testing-library/dom';
-import { flushSync, mount, unmount } from 'svelte';
+import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newSite } from '../records/records';
 import { store } from '../state/store.svelte';
+import { mountInBody, unmountAll } from '../testing/mount';
 import TopBar from './TopBar.svelte';
 
 const flags = vi.hoisted(() => ({ demo: false }));
@@ -14,13 +15,9 @@ vi.mock('../state/storage', () => ({
   storage: null,
 }));
 
-let instance: Record<string, unknown> | null = null;
-
 function show(demo: boolean): void {
   flags.demo = demo;
-  const target = document.body.appendChild(document.createElement('div'));
-  instance = mount(TopBar, { target, props: { onprint: () => {}, onexport: () => {} } });
-  flushSync();
+  mountInBody(TopBar, { onprint: () => {}, onexport: () => {} });
 }
 
 beforeEach(() => {
@@ -36,11 +33,7 @@ beforeEach(() => {
   });
 });
 
-afterEach(() => {
-  if (instance) void unmount(instance);
-  instance = null;
-  document.body.innerHTML = '';
-});
+afterEach(unmountAll);
 
 const badge = () => screen.queryByText('Chyba ukládání do databáze');
 

@@ -6,7 +6,7 @@ import { demoLayer, newBorehole, type Borehole } from '../records/records';
 import { lithologyTypes } from '../sheet/lithology';
 import { store } from '../state/store.svelte';
 import LayerEditor from './LayerEditor.svelte';
-import { mountInBody, unmountAll } from './testMount';
+import { mountInBody, unmountAll } from '../testing/mount';
 
 vi.mock('../state/storage', () => ({ storage: null, isWebDemo: true }));
 

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { builtInTemplates, defaultOptions } from '../sheet/options';
 import { store } from '../state/store.svelte';
 import OutputOptionsPanel from './OutputOptionsPanel.svelte';
-import { mountInBody, unmountAll } from './testMount';
+import { mountInBody, unmountAll } from '../testing/mount';
 
 vi.mock('../state/storage', () => ({ storage: null, isWebDemo: true }));
 

@@ -15,7 +15,7 @@ import {
 } from '../records/records';
 import { coreCols, remarkCols, sampleCols, testCols, waterCols, wellCols, type TableColumn } from './columns';
 import RecordTable from './RecordTable.svelte';
-import { mountInBody, unmountAll } from './testMount';
+import { mountInBody, unmountAll } from '../testing/mount';
 
 afterEach(unmountAll);
 

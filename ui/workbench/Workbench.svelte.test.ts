@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { demoLayer, newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates } from '../sheet/options';
 import { store } from '../state/store.svelte';
-import { mountInBody, unmountAll } from './testMount';
+import { mountInBody, unmountAll } from '../testing/mount';
 import Workbench from './Workbench.svelte';
 
 vi.mock('../state/storage', () => ({ storage: null, isWebDemo: true }));

@@ -4,7 +4,7 @@ import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import DateField from './DateField.svelte';
 import NumberField from './NumberField.svelte';
-import { mountInBody, unmountAll } from './testMount';
+import { mountInBody, unmountAll } from '../testing/mount';
 
 afterEach(unmountAll);
 
