@@ -4,7 +4,7 @@
 // filter field), and a restart that reopens a borehole (the workbench with its
 // drawn sheet and the layer description field). Run by scripts/bench.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, rmSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
@@ -23,11 +23,21 @@ function startedAt(pid) {
   return bootMs + (Number(fields[19]) / ticks) * 1000;
 }
 
+/** The pid of the program the driver started: its child process named stralo. */
 function programPid(app) {
-  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(app.driver.pid)], { encoding: 'utf8' });
-  const found = out.split('\n').find((l) => /\bstralo$/.test(l.trim()));
-  if (!found) throw new Error(`no program under the driver:\n${out}`);
-  return Number(found.trim().split(/\s+/)[0]);
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+    const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (comm === 'stralo' && ppid === app.driver.pid) return Number(entry);
+  }
+  throw new Error('no program under the driver');
 }
 
 /** Milliseconds from the process start until `editable` holds in the page. */

@@ -4,7 +4,7 @@
 // again on it and shows what was saved.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { rmSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -22,12 +22,21 @@ function loadAll(db) {
   return answer.ok;
 }
 
-/** The pid of the program the driver started (its child named stralo). */
+/** The pid of the program the driver started: its child process named stralo. */
 function programPid(app) {
-  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(app.driver.pid)], { encoding: 'utf8' });
-  const line = out.split('\n').find((l) => /\bstralo$/.test(l.trim()));
-  if (!line) throw new Error(`no program under the driver:\n${out}`);
-  return Number(line.trim().split(/\s+/)[0]);
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+    const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (comm === 'stralo' && ppid === app.driver.pid) return Number(entry);
+  }
+  throw new Error('no program under the driver');
 }
 
 // A fixed random sequence, so a failure can be replayed.

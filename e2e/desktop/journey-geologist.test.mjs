@@ -563,17 +563,30 @@ describe('a geologist in the desktop program', () => {
         win = x('search', '--onlyvisible', '--name', '^Stralo$').split('\n')[0];
       }
       assert.ok(win, 'the window appears');
-      // The session reopens HJ-2; give the page time to load and draw it.
-      await sleep(2_000);
-      x('windowfocus', '--sync', win);
-      x('key', 'ctrl+p');
+      // The session reopens HJ-2. Ctrl+P before the data has loaded is
+      // ignored, so the key is pressed again until the dialog shows.
       let dialog = '';
-      for (let i = 0; i < 100 && !dialog; i++) {
-        await sleep(100);
-        dialog = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
+      for (let attempt = 0; attempt < 15 && !dialog; attempt++) {
+        await sleep(1_000);
+        x('windowfocus', '--sync', win);
+        x('key', 'ctrl+p');
+        for (let i = 0; i < 20 && !dialog; i++) {
+          await sleep(100);
+          dialog = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
+        }
       }
       assert.ok(dialog, `the print dialog opens\n${out.slice(-2000)}`);
       assert.match(out, /print: paper iso_a3 [\d.]+ x [\d.]+ mm portrait/);
+      // Cancelling the dialog returns to the program.
+      x('windowfocus', '--sync', dialog);
+      x('key', 'Escape');
+      let open = dialog;
+      for (let i = 0; i < 50 && open; i++) {
+        await sleep(100);
+        open = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$');
+      }
+      assert.equal(open, '', 'the print dialog closes');
+      assert.equal(child.exitCode, null, 'the program runs on');
     } finally {
       child.kill('SIGKILL');
       await new Promise((r) => child.on('close', r));
