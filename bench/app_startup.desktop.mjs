@@ -46,9 +46,13 @@ async function startToEditable(dir, editable) {
   try {
     const pid = programPid(app);
     let elapsed;
+    let inPage;
     for (;;) {
-      if (await app.execute(editable)) {
+      // The page's clock counts from its navigation start.
+      const ready = await app.execute(`${editable}\nreturn ready ? performance.now() : 0;`);
+      if (ready) {
         elapsed = Date.now() - startedAt(pid);
+        inPage = ready;
         break;
       }
       await sleep(5);
@@ -59,17 +63,16 @@ async function startToEditable(dir, editable) {
         .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
         .then((i) => i.boreholes === 3),
     );
-    return elapsed;
+    return { elapsed, inPage };
   } finally {
     await app.stop();
   }
 }
 
-const overviewReady = `const f = document.querySelector('input[aria-label="Filtrovat lokality"]')
-  ?? [...document.querySelectorAll('section[aria-label="Lokality"] input')][0];
-  return !!f && !f.disabled && document.body.textContent.includes('Bytový dům Libeň');`;
+const overviewReady = `const f = [...document.querySelectorAll('section[aria-label="Lokality"] input')][0];
+  const ready = !!f && !f.disabled && document.body.textContent.includes('Bytový dům Libeň');`;
 const workbenchReady = `const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis'))?.querySelector('textarea');
-  return !!area && !area.disabled && document.querySelector('svg.log-page text') !== null;`;
+  const ready = !!area && !area.disabled && document.querySelector('svg.log-page text') !== null;`;
 
 const first = [];
 const again = [];
@@ -98,5 +101,11 @@ for (let i = 0; i < RUNS; i++) {
     rmSync(dir, { recursive: true, force: true });
   }
 }
-line('app: start to editable, first start (seeding, overview)', median(first), 'ms', '<= 1000');
-line('app: start to editable, restart into a borehole', median(again), 'ms', '<= 1000');
+// Both figures are upper bounds: the program runs under WebKitWebDriver,
+// which creates the web view only when its session asks for it, and the
+// page is first looked at once the session stands. The page's own share,
+// from its navigation start, is printed beside them.
+line('app: start to editable, first start (seeding, overview)', median(first.map((r) => r.elapsed)), 'ms', '<= 1000');
+line('app: start to editable, restart into a borehole', median(again.map((r) => r.elapsed)), 'ms', '<= 1000');
+line('app: page navigation start to editable, first start', Math.round(median(first.map((r) => r.inPage))), 'ms', '');
+line('app: page navigation start to editable, restart into a borehole', Math.round(median(again.map((r) => r.inPage))), 'ms', '');
