@@ -11,6 +11,7 @@
 
 namespace {
 
+using stralo::test::read_file;
 using stralo::test::TempDir;
 
 struct CmdRun {
@@ -18,13 +19,6 @@ struct CmdRun {
     std::vector<std::string> lines;
     std::string err;
 };
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 CmdRun run_cmd(const TempDir& dir, const std::string& env, const std::string& input) {
     std::ofstream(dir.path() / "in.txt", std::ios::binary) << input;

@@ -10,27 +10,9 @@
 
 #include "lib/app_setup.hpp"
 #include "lib/commands.hpp"
+#include "temp_dir.hpp"
 
 namespace stralo::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stralo-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline db::LocationInputs inputs_with_db(const std::string& stralo_db) {
     db::LocationInputs inputs;

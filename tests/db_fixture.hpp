@@ -6,11 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdexcept>
-#include <stdlib.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,43 +15,15 @@
 #include "db/open.hpp"
 #include "db/records.hpp"
 #include "db/sqlite.hpp"
+#include "temp_dir.hpp"
 
 namespace stralo::db::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "stralo-db-test-XXXXXX").string();
-        char* made = ::mkdtemp(tmpl.data());
-        if (!made) throw std::runtime_error("mkdtemp failed");
-        path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_file(const fs::path& p, const std::string& content) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << content;
-}
+using stralo::test::read_file;
+using stralo::test::TempDir;
+using stralo::test::write_file;
 
 // Runs SQL that the test relies on; fails the test on error.
 inline void sql(Connection& conn, const std::string& text) {
