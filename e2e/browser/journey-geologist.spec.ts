@@ -343,13 +343,23 @@ test('journey 1: a new site and a fully documented borehole, from the keyboard w
   await expect(page.locator('footer.status')).not.toContainText('upozornění');
   await expect(page.locator('footer.status')).toContainText(/Uloženo \d\d:\d\d/);
 
+  // "Uloženo" may still stand from an earlier pass while the last edits wait
+  // for their pass: steady typing keeps restarting the save timer, so on a
+  // busy machine the final pass can come a good while after the last key.
+  // A borehole is always stored whole, so once the last edit (the remark's
+  // text) is stored, every earlier one is too.
+  const listCounts = (hole: any) =>
+    [hole.layers, hole.samples, hole.water, hole.tests, hole.coreRuns, hole.well, hole.remarks].map((l) => (l ?? []).length);
+  const mineIn = (stored: Record<string, unknown>[]) => stored.find((s) => s.name === SITE.name) as any;
+  await expect
+    .poll(async () => mineIn(await storedSites())?.boreholes?.[1]?.remarks?.[0]?.text ?? null, { timeout: 15_000 })
+    .toBe('Přítok vody');
   const stored = await storedSites();
-  const mine = stored.find((s) => s.name === SITE.name) as any;
+  const mine = mineIn(stored);
   expect(mine).toBeTruthy();
   expect(mine.boreholes.map((b: { name: string }) => b.name)).toEqual(['J-1', 'HJ-2']);
   const hole = mine.boreholes[1];
-  const counts = [hole.layers, hole.samples, hole.water, hole.tests, hole.coreRuns, hole.well, hole.remarks].map((l) => l.length);
-  expect(counts).toEqual([12, 5, 2, 6, 4, 3, 1]);
+  expect(listCounts(hole)).toEqual([12, 5, 2, 6, 4, 3, 1]);
   expect(hole.layers.map((l: { to: number }) => l.to)).toEqual([0.8, 2.2, 3.5, 4.8, 6, 7.4, 8.9, 10, 11.5, 13, 14.6, 16]);
   expect(hole.layers.map((l: { lithology: string }) => l.lithology)).toEqual(LAYERS.map(([, code]) => code));
   expect(hole.elevation).toBe(245.3);

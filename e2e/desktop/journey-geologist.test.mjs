@@ -359,6 +359,18 @@ describe('a geologist in the desktop program', () => {
     for (const [label] of SAMPLES) assert.ok(texts.includes(label), label);
     for (const [, n] of SPT) assert.ok(texts.includes(n), n);
     await app.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''));
+    // "Uloženo" may still stand from an earlier pass while the last edits wait
+    // for theirs: steady typing keeps restarting the save timer. A borehole is
+    // stored whole, so once the last edit (the remark's text) is in the file,
+    // every earlier one is too.
+    const lastEditStored = async () => {
+      const stored = await command(app, 'db_load_all');
+      return stored.find((s) => s.name === SITE.name)?.boreholes?.[1]?.remarks?.[0]?.text === 'Přítok vody';
+    };
+    for (const deadline = Date.now() + 15_000; !(await lastEditStored()); ) {
+      assert.ok(Date.now() < deadline, 'the last edit reaches the file');
+      await new Promise((r) => setTimeout(r, 100));
+    }
 
     // The file has it all, as typed.
     const sites = await command(app, 'db_load_all');
