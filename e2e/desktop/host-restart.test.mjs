@@ -1,12 +1,13 @@
 // A second start after a normal close finds everything the first one kept:
-// the database rows and the web view's local storage and IndexedDB.
+// the database rows and the web view's local storage and IndexedDB; but not
+// the paths picked in a dialog, which count only for the run that picked them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
-import { makeTempDir, startStralo } from './driver.mjs';
+import { STRALO_BIN, makeTempDir, startStralo } from './driver.mjs';
 
 const dir = makeTempDir();
 after(() => rmSync(dir, { recursive: true, force: true }));
@@ -61,6 +62,51 @@ test('data of the first run is there in the second', async () => {
       return [localStorage.getItem('stralo-test'), fromIdb];
     });
     assert.deepEqual(kept, ['uloženo', 'vrt V-1']);
+  } finally {
+    await second.stop();
+  }
+});
+
+test('a write answered just before the window closes is there at the next start; picked paths are not', async () => {
+  const runDir = makeTempDir();
+  after(() => rmSync(runDir, { recursive: true, force: true }));
+  const exitFile = join(runDir, 'exit-code');
+  const wrapper = join(runDir, 'stralo-wrapper');
+  // The driver starts the program itself; a wrapper records how it ended.
+  writeFileSync(wrapper, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${exitFile}"\n`, { mode: 0o755 });
+  const picked = join(runDir, 'elsewhere', 'projekt.stralo.json');
+  mkdirSync(join(runDir, 'elsewhere'));
+  writeFileSync(picked, '{"sites":[]}');
+
+  const first = await startStralo({ dir: runDir, binary: wrapper });
+  let db;
+  try {
+    db = first.dbPath;
+    await first.setNextFileDialogAnswer(picked);
+    assert.deepEqual(await first.invoke('dialog_open', {}), { ok: true, value: picked });
+    assert.deepEqual(await first.invoke('fs_read_text', { path: picked }), { ok: true, value: '{"sites":[]}' });
+    const written = await first.invoke('db_set_setting', { key: 'last-word', value: 'zapsáno těsně před zavřením' });
+    assert.equal(written.ok, true, written.error);
+    await first.closeWindow();
+    for (let i = 0; i < 200 && !existsSync(exitFile); i++) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(readFileSync(exitFile, 'utf8').trim(), '0');
+    // No shutdown step: the connection is never closed, so SQLite has not
+    // folded its write-ahead log back into the file; the next opening does.
+    assert.ok(existsSync(`${db}-wal`) && statSync(`${db}-wal`).size > 0, 'the write-ahead log is left to the next opening');
+  } finally {
+    await first.stop();
+  }
+
+  const second = await startStralo({ dir: runDir });
+  try {
+    assert.deepEqual(await second.invoke('db_get_setting', { key: 'last-word' }), {
+      ok: true,
+      value: 'zapsáno těsně před zavřením',
+    });
+    assert.deepEqual(await second.invoke('fs_read_text', { path: picked }), {
+      ok: false,
+      error: `forbidden path: ${picked}`,
+    });
   } finally {
     await second.stop();
   }

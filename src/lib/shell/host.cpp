@@ -423,8 +423,12 @@ int run(int argc, char** argv) {
   h.db = std::move(state).value();
 
   gtk_main();
-  // Closing the window ends the program; there is no shutdown step.
-  return 0;
+  // Closing the window ends the process here and at once: no shutdown step,
+  // nothing torn down, the connection not closed (returning would run the
+  // destructors). Committed writes are in the file or its write-ahead log,
+  // which SQLite takes up at the next opening.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace stralo::shell
