@@ -84,7 +84,11 @@ void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   }
   auto done = std::move(state->done);
   delete state;
-  g_object_unref(dialog);
+  // Freed once the event that answered the dialog (Enter, a click) has been
+  // handled: freeing it inside that event leaves GTK delivering the rest of
+  // it to a destroyed widget.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean { g_object_unref(d); return G_SOURCE_REMOVE; },
+                  dialog, nullptr);
   if (done) done(std::move(picked));
 }
 
