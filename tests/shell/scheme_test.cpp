@@ -2,7 +2,9 @@
 // that is not exactly one of them must come out as "no file" (404).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "lib/shell/scheme.hpp"
@@ -81,6 +83,32 @@ TEST(SchemeUri, TakesThePathOfTheProgramsOwnUrisOnly) {
       {"about:blank", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(path_of_app_uri(c.uri_path), c.expected) << c.uri_path;
+}
+
+// The web view runs module scripts and loads fonts only with the right
+// types, so every embedded file must carry the type of its extension.
+TEST(SchemeFiles, EveryEmbeddedFileHasTheTypeOfItsExtension) {
+  const std::pair<std::string, std::string> types[] = {
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},   {".woff2", "font/woff2"},
+      {".woff", "font/woff"},                {".svg", "image/svg+xml"},
+      {".png", "image/png"},                 {".json", "application/json"},
+  };
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < kEmbeddedFileCount; ++i) {
+    std::string path = kEmbeddedFiles[i].path;
+    auto dot = path.rfind('.');
+    ASSERT_NE(dot, std::string::npos) << path;
+    std::string ext = path.substr(dot);
+    auto known = std::find_if(std::begin(types), std::end(types), [&](const auto& t) { return t.first == ext; });
+    if (known != std::end(types))
+      EXPECT_EQ(kEmbeddedFiles[i].mime, known->second) << path;
+    else
+      EXPECT_STRNE(kEmbeddedFiles[i].mime, "application/octet-stream") << "no type known for " << path;
+    seen.insert(ext);
+  }
+  // The interface build always has its page, its script and its styles.
+  for (const char* ext : {".html", ".js", ".css"}) EXPECT_TRUE(seen.count(ext)) << ext;
 }
 
 }  // namespace
