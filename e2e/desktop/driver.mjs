@@ -16,6 +16,7 @@
 //
 //   Page
 //     await app.url() / app.title() / app.windowRect()
+//     await app.setWindowRect({width, height})   resizes the window; resolves with the rect it got
 //     await app.execute(body, ...args)       sync script body (uses `arguments`), returns its value
 //     await app.executeAsync(body, ...args)  async body; the last of `arguments` is the done callback
 //     await app.evaluate(fn, ...args)        runs `async (...args) => value` in the page; page errors
@@ -247,6 +248,9 @@ class StraloApp {
   }
   windowRect() {
     return this._request('GET', this._s('/window/rect'));
+  }
+  setWindowRect(rect) {
+    return this._request('POST', this._s('/window/rect'), rect);
   }
 
   execute(body, ...args) {

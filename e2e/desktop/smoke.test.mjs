@@ -31,6 +31,11 @@ describe('desktop window', () => {
     assert.ok(page.scripts.every((src) => src.startsWith('app://stralo/')), page.scripts.join());
     const rect = await app.windowRect();
     assert.deepEqual([rect.width, rect.height], [1500, 950]);
+    // The window does not get smaller than 1100 x 700, and can grow again.
+    const small = await app.setWindowRect({ width: 800, height: 500 });
+    assert.deepEqual([small.width, small.height], [1100, 700]);
+    const big = await app.setWindowRect({ width: 1500, height: 950 });
+    assert.deepEqual([big.width, big.height], [1500, 950]);
   });
 
   test('the database file exists with schema version 1 and db_info names it', async () => {
