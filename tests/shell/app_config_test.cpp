@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -48,6 +52,32 @@ TEST(AppConfig, AFaultWhileBuildingExitsWith101) {
   EXPECT_FALSE(result.config);
   EXPECT_EQ(result.exit_code, 101);
   EXPECT_EQ(result.error.rfind("Stralo: building the configuration failed", 0), 0u) << result.error;
+}
+
+TEST(AppConfig, NoRoomForTheStartUpThreadStopsWithItsText) {
+  // In a child whose address space cannot grow by 8 MiB, the thread cannot
+  // be created: the build never runs and start-up stops with exit code 1.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    rlimit limit{now + 1024 * 1024, now + 1024 * 1024};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    bool built = false;
+    auto result = build_config_on_startup_thread([&] {
+      built = true;
+      return AppConfig{};
+    });
+    bool ok = !built && !result.config && result.exit_code == 1 &&
+              result.error.rfind("Stralo: no thread with an 8 MiB stack can be created: ", 0) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
