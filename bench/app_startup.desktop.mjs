@@ -3,69 +3,127 @@
 // empty data file (seeding the demonstration sites, the overview with its
 // filter field), and a restart that reopens a borehole (the workbench with its
 // drawn sheet and the layer description field). Run by scripts/bench.
-import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync } from 'node:fs';
+//
+// Clocks: process start times in /proc count from boot, so "now" is taken on
+// the same clock (the monotonic clock, checked against /proc/uptime), never
+// from the wall clock minus the boot time in whole seconds, which is off by up
+// to a second. The page's own clock is mapped onto it through the wall clock.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
+import { makeTempDir, startStralo, STRALO_BIN } from '../e2e/desktop/driver.mjs';
 
 const RUNS = 3;
 const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Process start times from /proc, as milliseconds since the epoch.
+// ---- one clock: milliseconds since boot ----
 const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-const bootMs = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]) * 1000;
-function startedAt(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return bootMs + (Number(fields[19]) / ticks) * 1000;
-}
+const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
+// The monotonic clock stops while the machine sleeps and /proc's does not;
+// /proc/uptime (in hundredths) gives the difference, if any.
+const uptimeMs = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
+const suspendedMs = Math.max(0, uptimeMs - monotonicMs());
+const sinceBoot = () => monotonicMs() + (suspendedMs > 50 ? suspendedMs : 0);
+/** A time of the page's clock (wall clock, ms since the epoch) on the boot clock. */
+const epochToBoot = (epochMs) => epochMs - (Date.now() - sinceBoot());
 
-/** The pid of the program the driver started: its child process named stralo. */
-function programPid(app) {
+function procStat(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return {
+    comm: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
+    fields: stat.slice(stat.lastIndexOf(')') + 2).split(' '),
+  };
+}
+/** When the process started, in ms since boot (to 1000 / CLK_TCK ms). */
+const startedAt = (pid) => (Number(procStat(pid).fields[19]) / ticks) * 1000;
+
+/** The pid of the child of `ppid` named `comm` (as /proc shows it, cut to 15 characters), or null. */
+function childPid(ppid, comm) {
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
-    let stat;
     try {
-      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const { comm: c, fields } = procStat(entry);
+      if (c === comm && Number(fields[1]) === ppid) return Number(entry);
     } catch {
-      continue; // ended meanwhile
+      // ended meanwhile
     }
-    const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-    const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    if (comm === 'stralo' && ppid === app.driver.pid) return Number(entry);
   }
-  throw new Error('no program under the driver');
+  return null;
 }
+const WEB_PROCESS = 'WebKitWebProces';
 
-/** Milliseconds from the process start until `editable` holds in the page. */
-async function startToEditable(dir, editable) {
+/**
+ * Under the driver: the program's and its web process's start, the first
+ * moment the page answers that `editable` holds (the driver polls), and the
+ * end of the next frame after it (the page shown and free to take keys).
+ */
+async function underDriver(dir, editable) {
   const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
   try {
-    const pid = programPid(app);
-    let elapsed;
+    const pid = childPid(app.driver.pid, 'stralo');
+    if (pid === null) throw new Error('no program under the driver');
+    const web = childPid(pid, WEB_PROCESS);
+    if (web === null) throw new Error('no web process under the program');
+    let ready;
     let inPage;
     for (;;) {
       // The page's clock counts from its navigation start.
-      const ready = await app.execute(`${editable}\nreturn ready ? performance.now() : 0;`);
-      if (ready) {
-        elapsed = Date.now() - startedAt(pid);
-        inPage = ready;
+      const seen = await app.execute(`${editable}\nreturn ready ? performance.now() : 0;`);
+      if (seen) {
+        ready = sinceBoot();
+        inPage = seen;
         break;
       }
       await sleep(5);
     }
+    const paintedEpoch = await app.executeAsync(`const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now()), 0));`);
+    const painted = epochToBoot(paintedEpoch);
     // Let the first save pass write the seeded sites before the program ends.
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
         .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
         .then((i) => i.boreholes === 3),
     );
-    return { elapsed, inPage };
+    const start = startedAt(pid);
+    return {
+      elapsed: ready - start,
+      inPage,
+      webToPainted: painted - startedAt(web),
+    };
   } finally {
     await app.stop();
+  }
+}
+
+/**
+ * Without the driver: from the program's start to its web process's start,
+ * on a data file of its own, then the program is ended.
+ */
+async function hostStart() {
+  const dir = makeTempDir('stralo-bench-host-');
+  const env = { ...process.env, STRALO_DB: join(dir, 'stralo.db') };
+  for (const d of ['config', 'data', 'cache', 'state']) {
+    mkdirSync(join(dir, d));
+    env[`XDG_${d.toUpperCase()}_HOME`] = join(dir, d);
+  }
+  const child = spawn(STRALO_BIN, [], { env, stdio: 'ignore' });
+  try {
+    const until = Date.now() + 10_000;
+    let web = null;
+    while ((web = childPid(child.pid, WEB_PROCESS)) === null) {
+      if (Date.now() > until || child.exitCode !== null) throw new Error('the program started no web process');
+      await sleep(2);
+    }
+    return startedAt(web) - startedAt(child.pid);
+  } finally {
+    const ended = new Promise((r) => child.once('exit', r));
+    if (child.exitCode === null) child.kill('SIGTERM');
+    await ended;
+    rmSync(dir, { recursive: true, force: true });
   }
 }
 
@@ -76,10 +134,12 @@ const workbenchReady = `const area = [...document.querySelectorAll('label')].fin
 
 const first = [];
 const again = [];
+const host = [];
 for (let i = 0; i < RUNS; i++) {
+  host.push(await hostStart());
   const dir = makeTempDir('stralo-bench-');
   try {
-    first.push(await startToEditable(dir, overviewReady));
+    first.push(await underDriver(dir, overviewReady));
     // Open J-1 and let the session be saved, so the next start reopens it.
     const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
     try {
@@ -96,16 +156,26 @@ for (let i = 0; i < RUNS; i++) {
     } finally {
       await app.stop();
     }
-    again.push(await startToEditable(dir, workbenchReady));
+    again.push(await underDriver(dir, workbenchReady));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
-// Both figures are upper bounds: the program runs under WebKitWebDriver,
-// which creates the web view only when its session asks for it, and the
-// page is first looked at once the session stands. The page's own share,
-// from its navigation start, is printed beside them.
-line('app: start to editable, first start (seeding, overview)', median(first.map((r) => r.elapsed)), 'ms', '<= 1000');
-line('app: start to editable, restart into a borehole', median(again.map((r) => r.elapsed)), 'ms', '<= 1000');
-line('app: page navigation start to editable, first start', Math.round(median(first.map((r) => r.inPage))), 'ms', '');
-line('app: page navigation start to editable, restart into a borehole', Math.round(median(again.map((r) => r.inPage))), 'ms', '');
+const ms = (xs) => Math.round(median(xs));
+const hostMs = median(host);
+// The figure that counts: the program's own start up to its web process
+// (measured without the driver, which makes the program wait for its
+// session), then the web process's start up to the first frame after the
+// page became editable (measured under the driver, from the web process's
+// own start, so the session's wait is not in it).
+line('app: start to editable, first start (seeding, overview)', ms(first.map((r) => hostMs + r.webToPainted)), 'ms', '<= 1000');
+line('app: start to editable, restart into a borehole', ms(again.map((r) => hostMs + r.webToPainted)), 'ms', '<= 1000');
+line('app: program start to web process start, without the driver', ms(host), 'ms', '');
+line('app: web process start to editable and painted, first start', ms(first.map((r) => r.webToPainted)), 'ms', '');
+line('app: web process start to editable and painted, restart into a borehole', ms(again.map((r) => r.webToPainted)), 'ms', '');
+line('app: page navigation start to editable, first start', ms(first.map((r) => r.inPage)), 'ms', '');
+line('app: page navigation start to editable, restart into a borehole', ms(again.map((r) => r.inPage)), 'ms', '');
+// Upper bounds: the whole start under WebKitWebDriver, up to the first poll
+// that found the page editable.
+line('app: start to editable under the driver, first start', ms(first.map((r) => r.elapsed)), 'ms', '');
+line('app: start to editable under the driver, restart into a borehole', ms(again.map((r) => r.elapsed)), 'ms', '');
