@@ -111,3 +111,62 @@ test('a write answered just before the window closes is there at the next start;
     await second.stop();
   }
 });
+
+test('closing the window right after an edit ends the program; only the edits a save pass had stored are there next time', async () => {
+  const runDir = makeTempDir();
+  after(() => rmSync(runDir, { recursive: true, force: true }));
+  const exitFile = join(runDir, 'exit-code');
+  const wrapper = join(runDir, 'stralo-wrapper');
+  writeFileSync(wrapper, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${exitFile}"\n`, { mode: 0o755 });
+  const loadSites = () =>
+    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }));
+
+  const first = await startStralo({ dir: runDir, binary: wrapper });
+  try {
+    await first.waitForElement('#site-name', { timeoutMs: 20_000 });
+    // Types into the site form's field with this label, as the user would;
+    // then, when asked, keeps the page busy for that long, so that a save
+    // timer started by the edit cannot run before the window is closed.
+    const edit = (label, value, busyMs = 0) =>
+      first.evaluate(
+        (l, v, ms) => {
+          const field = [...document.querySelectorAll('label')].find((e) => e.firstChild?.textContent.trim() === l);
+          const input = field.querySelector('input');
+          input.value = v;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+          if (ms > 0)
+            setTimeout(() => {
+              const end = Date.now() + ms;
+              while (Date.now() < end);
+            }, 0);
+        },
+        label,
+        value,
+        busyMs,
+      );
+    // An edit whose save pass has been answered.
+    await edit('Název akce', 'Uloženo před zavřením');
+    await first.waitFor(() =>
+      window.webkit.messageHandlers.stralo
+        .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }))
+        .then((sites) => sites.some((s) => s.name === 'Uloženo před zavřením')),
+    );
+    // An edit whose save pass still waits for its timer when the window closes.
+    await edit('Objednatel', 'Neuloženo', 3000);
+    await first.closeWindow();
+    for (let i = 0; i < 200 && !existsSync(exitFile); i++) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(readFileSync(exitFile, 'utf8').trim(), '0');
+  } finally {
+    await first.stop();
+  }
+
+  const second = await startStralo({ dir: runDir });
+  try {
+    const sites = await second.evaluate(loadSites);
+    const site = sites.find((s) => s.name === 'Uloženo před zavřením');
+    assert.ok(site, JSON.stringify(sites.map((s) => s.name)));
+    assert.notEqual(site.client, 'Neuloženo');
+  } finally {
+    await second.stop();
+  }
+});
