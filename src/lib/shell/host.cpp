@@ -306,6 +306,11 @@ bool started_by_driver(int argc, char** argv) {
 }
 
 WebKitWebContext* make_context(const AppDirs& dirs, bool automation) {
+  // Painting on the GPU first compiles its shaders on the page's own thread,
+  // which holds the first frame of a drawn sheet back by up to a second on a
+  // software GL; painting on the CPU shows it at once. The web process reads
+  // this when it starts; a value the user set stands.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   WebKitWebsiteDataManager* data = nullptr;
   if (!dirs.webview_data().empty() && !dirs.webview_cache().empty()) {
     // Persistent local storage and IndexedDB under the program's own folders.
