@@ -4,6 +4,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
+import { storedSites as storedSitesOf } from '../fixtures/demoStorage';
+import { CORE, COLUMNS, LAYERS, SAMPLES, SITE, SPT, TEMPLATE, WATER, WELL } from '../fixtures/journey.mjs';
+
 // A geologist's season in the browser demonstration, from the first start on
 // an empty profile: a new site and borehole entered mostly from the keyboard,
 // printed and exported, the project exported, replaced by the demonstration
@@ -11,67 +14,6 @@ import { expect, test, type Locator, type Page } from '@playwright/test';
 // steps build on each other and share one page.
 
 test.describe.configure({ mode: 'serial' });
-
-const SITE = {
-  name: 'Obchvat Hranic, most přes Bečvu',
-  code: '2026-077',
-  locality: 'Hranice – Bečva',
-  client: 'Silnice Morava a.s.',
-  coordSystem: 'S-JTSK',
-  heightSystem: 'Bpv',
-  notes: 'Průzkum pro založení mostních opěr.',
-};
-
-// Base, lithology code and description of the twelve layers.
-const LAYERS: [string, string, string][] = [
-  ['0,8', 'TOP', 'Ornice hnědá, humózní'],
-  ['2,2', 'FILL', 'Navážka štěrkovitá, šedá'],
-  ['3,5', 'SICL', 'Hlína sprašová, okrová'],
-  ['4,8', 'CL', 'Jíl hnědošedý, tuhý'],
-  ['6', 'SAGR', 'Štěrk písčitý, zvodnělý'],
-  ['7,4', 'GR', 'Štěrk hrubý, valouny'],
-  ['8,9', 'SA', 'Písek středně zrnitý'],
-  ['10', 'WR', 'Eluvium jílovce, rozpadavé'],
-  ['11,5', 'CLST', 'Jílovec šedý, navětralý'],
-  ['13', 'SLST', 'Prachovec šedozelený'],
-  ['14,6', 'SST', 'Pískovec jemnozrnný'],
-  ['16', 'SH', 'Břidlice tmavě šedá'],
-];
-
-// label, from, to, type
-const SAMPLES: [string, string, string, string][] = [
-  ['A1', '1,2', '1,5', 'disturbed'],
-  ['B1', '2,6', '2,9', 'undisturbed'],
-  ['A2', '4', '4,3', 'disturbed'],
-  ['V1', '5,5', '5,6', 'water'],
-  ['J1', '15,4', '15,8', 'core'],
-];
-
-const SPT: [string, string][] = [
-  ['1,2', '8'],
-  ['2,8', '12'],
-  ['4,5', '17'],
-  ['5,9', '25'],
-  ['7,6', '31'],
-  ['9,3', '50'],
-];
-
-// from, to, recovery, rqd
-const CORE: [string, string, string, string][] = [
-  ['10', '11,5', '85', '40'],
-  ['11,5', '13', '92', '55'],
-  ['13', '14,5', '96', '70'],
-  ['14,5', '16', '100', '78'],
-];
-
-const WELL: [string, string, string][] = [
-  ['0', '6', 'casing'],
-  ['6', '14', 'screen'],
-  ['14', '16', 'casing'],
-];
-
-const COLUMNS = ['SPT (N)', 'Výnos / RQD', 'Vystrojení', 'Poznámky'];
-const TEMPLATE = 'Most – jádro a SPT';
 
 let page: Page;
 let dir: string;
@@ -114,32 +56,7 @@ function inspector(): Locator {
   return page.locator('section.inspector');
 }
 
-/** The stored sites in position order, as the demonstration's IndexedDB holds them. */
-function storedSites(p: Page = page): Promise<Record<string, unknown>[]> {
-  return p.evaluate(async () => {
-    const db = await new Promise<IDBDatabase>((resolve, reject) => {
-      const r = indexedDB.open('stralo-demo', 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const all = (store: string) =>
-      new Promise<Record<string, unknown>[]>((resolve, reject) => {
-        const req = db.transaction(store, 'readonly').objectStore(store).getAll();
-        req.onsuccess = () => resolve(req.result);
-        req.onerror = () => reject(req.error);
-      });
-    const [sites, boreholes] = [await all('sites'), await all('boreholes')];
-    db.close();
-    const byPos = (a: Record<string, unknown>, b: Record<string, unknown>) => (a.position as number) - (b.position as number);
-    return sites.sort(byPos).map(({ position: _p, updatedAt: _u, ...site }) => ({
-      ...site,
-      boreholes: boreholes
-        .filter((b) => b.siteId === site.id)
-        .sort(byPos)
-        .map((b) => b.data),
-    }));
-  });
-}
+const storedSites = (p: Page = page) => storedSitesOf(p);
 
 function storedSetting(key: string): Promise<string | null> {
   return page.evaluate(async (k) => {
@@ -279,10 +196,7 @@ test('journey 1: a new site and a fully documented borehole, from the keyboard w
   // Groundwater (Alt+3).
   await page.keyboard.press('Alt+3');
   await expect(inspector()).toHaveAttribute('aria-label', 'Podzemní voda');
-  for (const [i, [depth, kind, date]] of [
-    ['5,4', 'struck', '12. 10. 2026'],
-    ['4,9', 'standing', '14. 10. 2026'],
-  ].entries()) {
+  for (const [i, [depth, kind, date]] of WATER.entries()) {
     await redraws(() => inspector().getByRole('button', { name: 'Přidat hladinu' }).click());
     const row = inspector().locator('tbody tr').nth(i);
     await redraws(() => row.getByLabel('Hloubka [m]').fill(depth));

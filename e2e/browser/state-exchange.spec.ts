@@ -3,6 +3,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, test, type Download, type Page } from '@playwright/test';
 
+import { storedSites } from '../fixtures/demoStorage';
+
 // Exchange files and the SVG export in the browser demonstration: files go
 // out as downloads and come in through the file picker.
 
@@ -24,33 +26,6 @@ async function openBorehole(page: Page, name: string): Promise<void> {
   await page.getByRole('combobox', { name: 'Hledat' }).fill(name);
   await page.keyboard.press('Enter');
   await expect(page.locator('svg.log-page').first()).toBeVisible();
-}
-
-/** The stored sites (without their storage fields) with the boreholes' data, in position order. */
-function storedSites(page: Page): Promise<Record<string, unknown>[]> {
-  return page.evaluate(async () => {
-    const db = await new Promise<IDBDatabase>((resolve, reject) => {
-      const r = indexedDB.open('stralo-demo', 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const all = (store: string) =>
-      new Promise<Record<string, unknown>[]>((resolve, reject) => {
-        const req = db.transaction(store, 'readonly').objectStore(store).getAll();
-        req.onsuccess = () => resolve(req.result);
-        req.onerror = () => reject(req.error);
-      });
-    const [sites, boreholes] = [await all('sites'), await all('boreholes')];
-    db.close();
-    const byPos = (a: Record<string, unknown>, b: Record<string, unknown>) => (a.position as number) - (b.position as number);
-    return sites.sort(byPos).map(({ position: _p, updatedAt: _u, ...site }) => ({
-      ...site,
-      boreholes: boreholes
-        .filter((b) => b.siteId === site.id)
-        .sort(byPos)
-        .map((b) => b.data),
-    }));
-  });
 }
 
 test('a site exported from one profile imports into a fresh one unchanged', async ({ page, browser }, testInfo) => {

@@ -10,63 +10,8 @@ import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { CORE, COLUMNS, LAYERS, SAMPLES, SITE, SPT, TEMPLATE, WATER, WELL } from '../fixtures/journey.mjs';
 import { Keys, makeTempDir, startStralo, STRALO_BIN } from './driver.mjs';
-
-const SITE = {
-  name: 'Obchvat Hranic, most přes Bečvu',
-  code: '2026-077',
-  locality: 'Hranice – Bečva',
-  client: 'Silnice Morava a.s.',
-  coordSystem: 'S-JTSK',
-  heightSystem: 'Bpv',
-  notes: 'Průzkum pro založení mostních opěr.',
-};
-const LAYERS = [
-  ['0,8', 'TOP', 'Ornice hnědá, humózní'],
-  ['2,2', 'FILL', 'Navážka štěrkovitá, šedá'],
-  ['3,5', 'SICL', 'Hlína sprašová, okrová'],
-  ['4,8', 'CL', 'Jíl hnědošedý, tuhý'],
-  ['6', 'SAGR', 'Štěrk písčitý, zvodnělý'],
-  ['7,4', 'GR', 'Štěrk hrubý, valouny'],
-  ['8,9', 'SA', 'Písek středně zrnitý'],
-  ['10', 'WR', 'Eluvium jílovce, rozpadavé'],
-  ['11,5', 'CLST', 'Jílovec šedý, navětralý'],
-  ['13', 'SLST', 'Prachovec šedozelený'],
-  ['14,6', 'SST', 'Pískovec jemnozrnný'],
-  ['16', 'SH', 'Břidlice tmavě šedá'],
-];
-const SAMPLES = [
-  ['A1', '1,2', '1,5', 'disturbed'],
-  ['B1', '2,6', '2,9', 'undisturbed'],
-  ['A2', '4', '4,3', 'disturbed'],
-  ['V1', '5,5', '5,6', 'water'],
-  ['J1', '15,4', '15,8', 'core'],
-];
-const WATER = [
-  ['5,4', 'struck', '12. 10. 2026'],
-  ['4,9', 'standing', '14. 10. 2026'],
-];
-const SPT = [
-  ['1,2', '8'],
-  ['2,8', '12'],
-  ['4,5', '17'],
-  ['5,9', '25'],
-  ['7,6', '31'],
-  ['9,3', '50'],
-];
-const CORE = [
-  ['10', '11,5', '85', '40'],
-  ['11,5', '13', '92', '55'],
-  ['13', '14,5', '96', '70'],
-  ['14,5', '16', '100', '78'],
-];
-const WELL = [
-  ['0', '6', 'casing'],
-  ['6', '14', 'screen'],
-  ['14', '16', 'casing'],
-];
-const COLUMNS = ['SPT (N)', 'Výnos / RQD', 'Vystrojení', 'Poznámky'];
-const TEMPLATE = 'Most – jádro a SPT';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
