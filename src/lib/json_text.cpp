@@ -150,11 +150,6 @@ std::string format_number(double value) {
     return out;
 }
 
-void append_optional_number(std::string& out, const std::optional<double>& value) {
-    if (value) append_number(out, *value);
-    else out += "null";
-}
-
 void append_optional_string(std::string& out, const std::optional<std::string>& value) {
     if (value) append_string(out, *value);
     else out += "null";

@@ -31,7 +31,6 @@ void append_number(std::string& out, double value);
 // The number form alone, e.g. for messages.
 std::string format_number(double value);
 
-void append_optional_number(std::string& out, const std::optional<double>& value);
 void append_optional_string(std::string& out, const std::optional<std::string>& value);
 
 // Appends a signed 64-bit integer in plain decimal.
