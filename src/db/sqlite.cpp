@@ -149,10 +149,6 @@ void Statement::reset() noexcept {
     if (stmt_) sqlite3_reset(stmt_);
 }
 
-int Statement::column_count() const noexcept {
-    return stmt_ ? sqlite3_column_count(stmt_) : 0;
-}
-
 std::string Statement::column_name(int index) const {
     const char* name = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
     return name ? name : "";

@@ -71,7 +71,6 @@ public:
     // Makes the statement ready to run again; bindings are kept.
     void reset() noexcept;
 
-    int column_count() const noexcept;
     std::string column_name(int index) const;
 
 private:
