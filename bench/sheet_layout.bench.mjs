@@ -135,7 +135,6 @@ export function scenario(name) {
   return { b: name === 'stress' ? stress() : j1(), o };
 }
 
-/** Median time (ms) of one recompute, timing batches so the clock's resolution does not matter. */
 /** Number of measurements and measured characters of one recompute. */
 export function countMeasurements(name) {
   const { b, o } = scenario(name);
@@ -148,6 +147,8 @@ export function countMeasurements(name) {
   });
   return { calls, chars };
 }
+
+/** Median time (ms) of one recompute, timing batches so the clock's resolution does not matter. */
 export function run(name, canvas, rounds = 41, batch = 5) {
   const { b, o } = scenario(name);
   const measure = canvas ? createMeasure(o.fontFamily, createMeasureContext()) : approxTextWidth;
