@@ -169,7 +169,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     // the state is always there; refuse rather than crash if it is not.
     if (!host().db) return reply->answer(Answer::error(missing_state_text(cmd)));
     if (auto a = dispatch_command(*host().db, cmd, req.args)) {
-      return reply->answer(a->ok ? Answer::value(a->text) : Answer::error(a->text));
+      return reply->answer(a->ok ? Answer::value(std::move(a->text)) : Answer::error(std::move(a->text)));
     }
   }
   reply->answer(Answer::error(command_not_found_text(cmd)));
