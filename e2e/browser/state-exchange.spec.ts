@@ -71,7 +71,14 @@ test('a site exported from one profile imports into a fresh one unchanged', asyn
 
     await importOnce();
     await expect.poll(() => notices).toEqual(['Importováno lokalit: 1.']);
-    await expect.poll(async () => (await storedSites(other)).length).toBe(3);
+    // The import puts the site first; the sites behind it get their new
+    // positions in a later save pass, so until then two sites share
+    // position 0: wait until the imported one is the first stored.
+    await expect.poll(async () => (await storedSites(other)).map((s) => s.id)).toEqual([
+      doc.sites[0].id,
+      expect.any(String),
+      expect.any(String),
+    ]);
     const stored = await storedSites(other);
     expect(stored[0]).toEqual(doc.sites[0]);
     await expect(other.getByRole('region', { name: 'Lokality' }).getByText('Bytový dům Libeň')).toHaveCount(2);
