@@ -11,6 +11,7 @@ import {
   cropPng,
   drawingStyles,
   drawnSheetBoxes,
+  expectedDocument,
   expectedSheets,
   paperMm,
   rsvgSheetBoxes,
@@ -79,8 +80,7 @@ for (const c of svgCases as Case[]) {
     await openCase(page, c);
     const file = await exportFile(page, `${slug(c)}.svg`);
     const text = readFileSync(file, 'utf8');
-    const { w, h } = paperMm(c.paper, c.orientation);
-    const total = c.pages * h + (c.pages - 1) * 10;
+    const whole = expectedDocument(c) as Box;
     const expected = expectedSheets(c) as Box[];
 
     // The view's zoom changes nothing in the file.
@@ -95,7 +95,7 @@ for (const c of svgCases as Case[]) {
     const viewer = await context.newPage();
     await viewer.goto(pathToFileURL(file).href);
     const drawn = await viewer.locator(':root').evaluate(drawnSheetBoxes);
-    expectNear([drawn.root], [{ x: 0, y: 0, w, h: total }], 'Chromium, document');
+    expectNear([drawn.root], [whole], 'Chromium, document');
     expectNear(drawn.sheets, expected, 'Chromium');
     const onScreen = await page.locator(':root').evaluate(drawingStyles);
     expect(await viewer.locator(':root').evaluate(drawingStyles)).toEqual(onScreen);
@@ -103,7 +103,7 @@ for (const c of svgCases as Case[]) {
 
     // Rendered by librsvg: the opaque sheets and the transparent gaps.
     const rendered = rsvgSheetBoxes(file, join(keep, `${slug(c)}-2.png`));
-    expect(rendered.size).toEqual({ w, h: total });
+    expect(rendered.size).toEqual({ w: whole.w, h: whole.h });
     expectNear(rendered.sheets, expected, 'librsvg');
     expect(rendered.sheets.map((s: { across: number }) => s.across)).toEqual(expected.map(() => 1));
   });
@@ -123,6 +123,7 @@ test.describe('librsvg draws the file as the sheets look on screen', () => {
       const file = await exportFile(page, `look-${slug(c)}.svg`);
       const png = rsvgToPng(file, join(keep, `look-${slug(c)}.png`), PX_PER_MM);
       const { w, h } = paperMm(c.paper, c.orientation);
+      const places = expectedSheets(c) as Box[];
       // The screen without its interactive marks, as printed and exported.
       await page.addStyleTag({ content: '.sheet .ui { display: none; }' });
       for (let i = 0; i < c.pages; i++) {
@@ -132,7 +133,7 @@ test.describe('librsvg draws the file as the sheets look on screen', () => {
         await sheet.screenshot({ path: shot });
         const cut = cropPng(png, join(keep, `look-${slug(c)}-rsvg-${i}.png`), {
           x: 0,
-          y: Math.round(i * (h + 10) * PX_PER_MM),
+          y: Math.round(places[i].y * PX_PER_MM),
           w: w * PX_PER_MM,
           h: h * PX_PER_MM,
         });

@@ -12,7 +12,7 @@ import { chromium } from '@playwright/test';
 
 import { Keys, makeTempDir, startStralo } from './driver.mjs';
 import { serveDir } from '../pages/serve.mjs';
-import { applyCaseInPage, caseName, drawingStyles, drawnSheetBoxes, expectedSheets, paperMm, svgCases } from '../fixtures/svgSheets.mjs';
+import { applyCaseInPage, caseName, drawingStyles, drawnSheetBoxes, expectedDocument, expectedSheets, svgCases } from '../fixtures/svgSheets.mjs';
 
 const dist = resolve(fileURLToPath(import.meta.url), '../../../ui/dist');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -123,9 +123,8 @@ describe('the desktop program\'s SVG file', () => {
       const text = await desktopFile(c, join(dir, `${c.paper}-${c.orientation}-${c.pages}.svg`));
       assertSameText(text, await browserFile(c), 'the desktop\'s and the browser\'s files');
 
-      const { w, h } = paperMm(c.paper, c.orientation);
       const seen = await app.evaluate(inWebView, text, drawnSheetBoxes.toString(), drawingStyles.toString());
-      assertNear([seen.drawn.root], [{ x: 0, y: 0, w, h: c.pages * h + (c.pages - 1) * 10 }], 'WebKitGTK, document');
+      assertNear([seen.drawn.root], [expectedDocument(c)], 'WebKitGTK, document');
       assertNear(seen.drawn.sheets, expectedSheets(c), 'WebKitGTK');
       assert.deepEqual(seen.file, seen.screen);
     });
