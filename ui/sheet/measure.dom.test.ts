@@ -17,7 +17,7 @@ describe('measuring in a document', () => {
     const fake = { font: '', measureText: (t: string) => ({ width: t.length * 12 }) };
     vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(fake as unknown as CanvasRenderingContext2D);
     const m = createMeasure('condensed', createMeasureContext());
-    expect(m('abc', 2.5)).toBeCloseTo(3.6, 9);
-    expect(fake.font).toBe('25px "Arial Narrow", Arial, sans-serif');
+    expect(m('abc', 2.5)).toBeCloseTo((36 * 2.5) / 1000, 9);
+    expect(fake.font).toBe('1000px "Arial Narrow", Arial, sans-serif');
   });
 });

@@ -34,14 +34,15 @@ describe('measureFontFamily', () => {
 });
 
 describe('createMeasure', () => {
-  it('measures at ten times the size in px and scales back', () => {
+  it('measures every size at 1000 px, where no engine rounds glyph advances, and scales to the size', () => {
     const ctx = fakeContext();
     const m = createMeasure('serif', ctx);
     expect(m('abcd', 2.5)).toBeCloseTo(4 * 2.5 * 0.5, 9);
-    expect(ctx.fonts).toEqual(['25px "Times New Roman", serif']);
+    expect(m('abcd', 1.75)).toBeCloseTo(4 * 1.75 * 0.5, 9);
+    expect(ctx.fonts).toEqual(['1000px "Times New Roman", serif']);
   });
 
-  it('sets the font only when the size or family changes', () => {
+  it('sets the font only when the family changes', () => {
     const ctx = fakeContext();
     const sans = createMeasure('sans', ctx);
     const condensed = createMeasure('condensed', ctx);
@@ -51,10 +52,9 @@ describe('createMeasure', () => {
     condensed('a', 2); // sharing the context: the family changes
     sans('a', 2);
     expect(ctx.fonts).toEqual([
-      '25px Arial, Helvetica, sans-serif',
-      '20px Arial, Helvetica, sans-serif',
-      '20px "Arial Narrow", Arial, sans-serif',
-      '20px Arial, Helvetica, sans-serif',
+      '1000px Arial, Helvetica, sans-serif',
+      '1000px "Arial Narrow", Arial, sans-serif',
+      '1000px Arial, Helvetica, sans-serif',
     ]);
   });
 

@@ -1,6 +1,10 @@
 // Text measurement for sheet layout: widths in mm of a text at a font size in
-// mm, taken from a 2D canvas. Text is measured at ten times its size in pixels
-// and scaled back, which keeps the canvas's pixel rounding out of the result.
+// mm, taken from a 2D canvas. Text is measured at one large size in pixels and
+// scaled to the size asked for. At small sizes WebKitGTK's canvas rounds each
+// glyph advance to whole pixels (hinted metrics) while Chromium keeps the
+// fractions, so the same text measured differently in the desktop window and
+// in the browser (by up to 0.7 % at 25 px) and lines broke in other places;
+// at 1000 px both engines give the same, unhinted widths.
 
 import { approxTextWidth } from './geometry';
 import type { FontFamily } from './options';
@@ -42,6 +46,9 @@ export function createMeasureContext(): MeasureContext | null {
   }
 }
 
+/** The one pixel size every text is measured at. */
+const MEASURE_PX = 1000;
+
 /**
  * A measurer for one font choice on the given context; without a context it
  * falls back to the character-count estimate. Build a new one when the font
@@ -51,8 +58,8 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
   if (!context) return approxTextWidth;
   const families = measureFontFamily(fontFamily);
   const ctx = context;
+  const font = `${MEASURE_PX}px ${families}`;
   return (text, size) => {
-    const font = `${size * 10}px ${families}`;
     // Re-setting an unchanged font would only make the browser parse it
     // again. The context reads its font back normalised, so the last value
     // set is remembered per context (measurers may share one).
@@ -60,7 +67,7 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
       ctx.font = font;
       fontSet.set(ctx, font);
     }
-    return ctx.measureText(text).width / 10;
+    return (ctx.measureText(text).width * size) / MEASURE_PX;
   };
 }
 

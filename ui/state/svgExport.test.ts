@@ -35,7 +35,8 @@ function sheets(n: number, w = 210, h = 297): HTMLElement {
     const hit = document.createElementNS(NS, 'rect');
     hit.setAttribute('class', 'ui');
     g.append(hit);
-    svg.append(text, g);
+    // Placeholders that the framework leaves in the page.
+    svg.append(document.createComment(''), text, g, document.createComment(''));
     const overlay = document.createElementNS(NS, 'rect');
     overlay.setAttribute('class', 'ui');
     svg.append(overlay);
@@ -66,11 +67,14 @@ describe('SVG export', () => {
     const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
     expect(doc.getElementsByTagName('parsererror')).toHaveLength(0);
     const pages = [...doc.documentElement.children];
-    expect(pages.map((p) => [p.getAttribute('class'), p.getAttribute('x'), p.getAttribute('y')])).toEqual([
-      ['log-page', '0', '0'],
-      ['log-page', '0', '307'],
-      ['log-page', '0', '614'],
+    // Each page is placed and sized in the outer millimetres, and keeps its
+    // own viewBox so one unit stays one millimetre inside it.
+    expect(pages.map((p) => ['x', 'y', 'width', 'height', 'viewBox', 'class'].map((a) => p.getAttribute(a)))).toEqual([
+      ['0', '0', '210', '297', '0 0 210 297', 'log-page'],
+      ['0', '307', '210', '297', '0 0 210 297', 'log-page'],
+      ['0', '614', '210', '297', '0 0 210 297', 'log-page'],
     ]);
+    expect(text).not.toContain('<!--');
     expect(doc.querySelectorAll('.ui')).toHaveLength(0);
     expect(text).not.toContain('class="ui"');
     // Texts stay texts: markup in a record is escaped, never an element.
@@ -87,7 +91,11 @@ describe('SVG export', () => {
   ] as const)('takes the paper size of %s %s', (paper, orientation, w, h) => {
     const text = svgDocument(sheets(2, w, h), { paper, orientation })!;
     expect(text.split('\n')[1]).toBe(`<svg xmlns="${NS}" viewBox="0 0 ${w} ${2 * h + 10}" width="${w}mm" height="${2 * h + 10}mm">`);
-    expect(text).toContain(`<svg x="0" y="${h + 10}" `);
+    const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    expect([...doc.documentElement.children].map((p) => ['y', 'width', 'height', 'viewBox'].map((a) => p.getAttribute(a)))).toEqual([
+      ['0', String(w), String(h), `0 0 ${w} ${h}`],
+      [String(h + 10), String(w), String(h), `0 0 ${w} ${h}`],
+    ]);
   });
 
   it('writes the file under the site code (or name) and the borehole name', async () => {

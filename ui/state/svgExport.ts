@@ -1,5 +1,6 @@
 // The SVG export file: every rendered page of a borehole's sheets, without
-// their screen-only elements, stacked 10 mm apart in one SVG document.
+// their screen-only elements, stacked 10 mm apart in one SVG document that
+// any viewer draws at true size without the interface's style sheets.
 import type { Borehole, Site } from '../records/records';
 import { paperSize } from '../sheet/geometry';
 import type { OutputOptions } from '../sheet/options';
@@ -22,6 +23,28 @@ function dropPlainNamespaceAttributes(root: Element): void {
   }
 }
 
+/** The framework's placeholder comments mean nothing outside the interface. */
+function dropComments(node: Node): void {
+  for (const child of [...node.childNodes]) {
+    if (child.nodeType === child.COMMENT_NODE) child.remove();
+    else dropComments(child);
+  }
+}
+
+/**
+ * Turns a copied page into a drawing that stands on its own. On screen the
+ * page's "210mm" size is overridden by the sheet box; inside the file's
+ * millimetre viewBox it would mean 210 × 96 / 25.4 user units, so the copy is
+ * sized in user units and its own viewBox keeps one unit per millimetre.
+ */
+function standalonePage(copy: Element, w: number, h: number): void {
+  for (const el of copy.querySelectorAll('.ui')) el.remove();
+  dropPlainNamespaceAttributes(copy);
+  dropComments(copy);
+  copy.setAttribute('width', String(w));
+  copy.setAttribute('height', String(h));
+}
+
 function pagesOf(container: ParentNode): Element[] {
   return [...container.querySelectorAll('.log-page')].filter((el) => el.namespaceURI === SVG_NS);
 }
@@ -35,10 +58,9 @@ export function svgDocument(container: ParentNode | null | undefined, options: P
   // every text escaped, whatever the records hold.
   const serializer = new XMLSerializer();
   const parts = pages.map((page, i) => {
-    const clone = page.cloneNode(true) as Element;
-    for (const el of clone.querySelectorAll('.ui')) el.remove();
-    dropPlainNamespaceAttributes(clone);
-    const markup = serializer.serializeToString(clone);
+    const copy = page.cloneNode(true) as Element;
+    standalonePage(copy, w, h);
+    const markup = serializer.serializeToString(copy);
     return markup.replace('<svg ', `<svg x="0" y="${i * (h + PAGE_GAP_MM)}" `);
   });
   const height = pages.length * h + (pages.length - 1) * PAGE_GAP_MM;
