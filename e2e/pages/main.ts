@@ -5,6 +5,7 @@ import { mountSheets } from '../../ui/sheet/draw/harness.svelte';
 import type { MountedSheets } from '../../ui/sheet/draw/harness.svelte';
 import { fixtureHV1, fixtureJ1, fixtureSite, fixtureStress } from '../../ui/sheet/draw/fixtures';
 import { builtInTemplates, defaultOptions } from '../../ui/sheet/options';
+import { loadSheetFonts } from '../../ui/sheet/sheetFonts.svelte';
 import type { OutputOptions } from '../../ui/sheet/options';
 import type { Borehole } from '../../ui/records/records';
 
@@ -89,4 +90,7 @@ function timeEdits(layerIndex: number, count: number) {
 }
 
 (window as unknown as { sheetPage: unknown }).sheetPage = { show, timeEdits };
-document.body.dataset.ready = 'true';
+// The sheets wait for their faces; once these have loaded, `show` draws at once.
+loadSheetFonts().then(() => {
+  document.body.dataset.ready = 'true';
+});

@@ -4,6 +4,7 @@
 
 import type { ColumnBox } from './geometry';
 import type { Measure } from './measure';
+import { inFace } from './measure';
 
 /** Inner inset of a text block on every side (mm). */
 const BLOCK_INSET = 0.8;
@@ -290,12 +291,62 @@ export function fitIntervalText(
   return lines.map((line, i) => ({ text: line, x, y: top + i * pitch + BASELINE * size }));
 }
 
-/** The lines of a column title in the heading band: at most four, no ellipsis. */
+/** The lines of a column title in the heading band, measured bold as drawn: at most four, no ellipsis. */
 export function headingLines(
   title: string,
   column: Pick<ColumnBox, 'w'>,
   fontSize: number,
   measure: Measure,
 ): string[] {
-  return wrapLines(title, column.w - 1, fontSize * 0.92, measure, MAX_HEADING_LINES);
+  return wrapLines(title, column.w - 1, fontSize * 0.92, inFace(measure, 'bold'), MAX_HEADING_LINES);
+}
+
+/** A single line fitted to a width: its text (cut or whole) and the size to draw it at. */
+export interface FittedText {
+  text: string;
+  size: number;
+}
+
+/** Sizes are written with three decimals; a fitted size is rounded down to them. */
+const SIZE_STEP = 1000;
+
+/**
+ * A single line of text fitted to `maxWidth`: drawn at `size` when it fits;
+ * otherwise at the smaller size that fits, but not below `minScale` × `size`;
+ * and when it does not fit even then, cut at that size with "…" at the end.
+ * Nothing at all when not even "…" fits.
+ */
+export function fitLine(text: string, maxWidth: number, size: number, measure: Measure, minScale = 0.7): FittedText {
+  const width = measure(text, size);
+  if (width <= maxWidth) return { text, size };
+  const smallest = Math.ceil(size * minScale * SIZE_STEP) / SIZE_STEP;
+  if (maxWidth > 0) {
+    // Text widths grow with the size almost in proportion; step down until it fits.
+    let s = Math.floor(((size * maxWidth) / width) * SIZE_STEP) / SIZE_STEP;
+    for (let tries = 0; tries < 4 && s >= smallest; tries++) {
+      const w = measure(text, s);
+      if (w <= maxWidth) return { text, size: s };
+      s = Math.floor(((s * maxWidth) / w) * 0.999 * SIZE_STEP) / SIZE_STEP;
+    }
+  }
+  return { text: cutToWidth(text, maxWidth, smallest, measure), size: smallest };
+}
+
+/**
+ * The longest head of the text (whole characters, trailing blanks dropped)
+ * that fits the width with "…" after it; "" when not even "…" fits.
+ */
+function cutToWidth(text: string, maxWidth: number, size: number, measure: Measure): string {
+  const chars = Array.from(text);
+  const withEllipsis = (k: number) => chars.slice(0, k).join('').replace(/\s+$/, '') + ELLIPSIS;
+  if (!(measure(ELLIPSIS, size) <= maxWidth)) return '';
+  // Binary search on the number of characters kept: wider heads never fit where a narrower one did not.
+  let lo = 0;
+  let hi = chars.length - 1;
+  while (lo < hi) {
+    const mid = Math.ceil((lo + hi) / 2);
+    if (measure(withEllipsis(mid), size) <= maxWidth) lo = mid;
+    else hi = mid - 1;
+  }
+  return withEllipsis(lo);
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { approxTextWidth } from './geometry';
 import type { MeasureContext } from './measure';
-import { createMeasure, createMeasureContext, measure, measureFontFamily } from './measure';
+import { createMeasure, createMeasureContext, inFace, measure, measureFontFamily } from './measure';
 
 /** A context that answers 1 px per character per px of font size and records every font set. */
 function fakeContext(): MeasureContext & { fonts: string[] } {
@@ -56,6 +56,28 @@ describe('createMeasure', () => {
       '20px "Arial Narrow", Arial, sans-serif',
       '20px Arial, Helvetica, sans-serif',
     ]);
+  });
+
+  it('measures bold and italic text in its own face', () => {
+    const ctx = fakeContext();
+    const m = createMeasure('sans', ctx);
+    m('a', 2.5, 'bold');
+    m('a', 2.5, 'italic');
+    m('a', 2.5);
+    expect(ctx.fonts).toEqual([
+      'bold 25px Arial, Helvetica, sans-serif',
+      'italic 25px Arial, Helvetica, sans-serif',
+      '25px Arial, Helvetica, sans-serif',
+    ]);
+    expect(inFace(m, 'bold')('b', 2)).toBe(m('b', 2, 'bold'));
+    expect(ctx.fonts.at(-1)).toBe('bold 20px Arial, Helvetica, sans-serif');
+  });
+
+  it('a new measurer sets its font afresh, so faces loaded since are used', () => {
+    const ctx = fakeContext();
+    createMeasure('sans', ctx)('a', 2.5);
+    createMeasure('sans', ctx)('a', 2.5);
+    expect(ctx.fonts).toEqual(['25px Arial, Helvetica, sans-serif', '25px Arial, Helvetica, sans-serif']);
   });
 
   it('falls back to the character estimate without a context', () => {

@@ -5,8 +5,13 @@
 import { approxTextWidth } from './geometry';
 import type { FontFamily } from './options';
 
-/** Width in mm of `text` set at `size` mm. */
-export type Measure = (text: string, size: number) => number;
+/** The face a text is set in; regular when not given. */
+export type TextFace = 'regular' | 'bold' | 'italic';
+
+/** Width in mm of `text` set at `size` mm in the given face. */
+export type Measure = (text: string, size: number, face?: TextFace) => number;
+
+const FACE_PREFIX: Readonly<Record<TextFace, string>> = { regular: '', bold: 'bold ', italic: 'italic ' };
 
 /** The part of a 2D canvas context the measurer uses. */
 export interface MeasureContext {
@@ -45,14 +50,16 @@ export function createMeasureContext(): MeasureContext | null {
 /**
  * A measurer for one font choice on the given context; without a context it
  * falls back to the character-count estimate. Build a new one when the font
- * choice changes.
+ * choice changes, and when a face has finished loading: a new measurer sets
+ * its font afresh, so the context resolves it against the faces now loaded.
  */
 export function createMeasure(fontFamily: string, context: MeasureContext | null): Measure {
   if (!context) return approxTextWidth;
   const families = measureFontFamily(fontFamily);
   const ctx = context;
-  return (text, size) => {
-    const font = `${size * 10}px ${families}`;
+  fontSet.delete(ctx);
+  return (text, size, face = 'regular') => {
+    const font = `${FACE_PREFIX[face] ?? ''}${size * 10}px ${families}`;
     // Re-setting an unchanged font would only make the browser parse it
     // again. The context reads its font back normalised, so the last value
     // set is remembered per context (measurers may share one).
@@ -77,3 +84,8 @@ export const measure: Measure = (text, size) => {
   shared ??= createMeasure('sans', createMeasureContext());
   return shared(text, size);
 };
+
+/** The measurer fixed to one face, for fitting code that measures every text alike. */
+export function inFace(measure: Measure, face: TextFace): Measure {
+  return face === 'regular' ? measure : (text, size) => measure(text, size, face);
+}

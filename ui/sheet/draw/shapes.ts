@@ -4,6 +4,9 @@
 
 export const INK = '#111';
 
+/** Room a text keeps from the column or cell edge it faces (mm). */
+export const EDGE = 0.3;
+
 export type Anchor = 'start' | 'middle' | 'end';
 
 export interface LineShape {
@@ -27,10 +30,10 @@ export interface TextShape {
   x: number; y: number; size: number; text: string;
   anchor: Anchor; bold: boolean; italic: boolean; fill: string | null;
 }
-/** A header field: grey label with its colon, then the value in bold. */
+/** A header field: grey label with its colon, then the value in bold (smaller when `valueSize` is set). */
 export interface FieldShape {
   t: 'field'; k: string;
-  x: number; y: number; size: number; label: string; value: string;
+  x: number; y: number; size: number; label: string; value: string; valueSize: number | null;
 }
 export interface PathShape {
   t: 'path'; k: string;
