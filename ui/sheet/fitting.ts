@@ -14,6 +14,8 @@ const BLOCK_GAP = 0.6;
 const LEADER_THRESHOLD = 2.2;
 /** Horizontal run of a leader line (mm). */
 const LEADER_RUN = 1.6;
+/** How much further right the description column draws a text that has a leader (mm). */
+export const LEADER_INDENT = 1.4;
 /** A block reaching closer than this to its interval bottom overflows (mm). */
 const OVERFLOW_MARGIN = 0.2;
 /** Rounding slack for counting lines that fit (mm). */
@@ -226,7 +228,8 @@ export function ellipsize(line: string): string {
  * Stacks free texts in a column. With leaders on, a text may run down to the
  * lower limit and pushes the following texts below its end, each tied to its
  * interval top by a leader line; with leaders off each text is cut at its own
- * interval's bottom. Cut texts end in "…".
+ * interval's bottom. Cut texts end in "…". A text that gets a leader is
+ * broken `leaderIndent` narrower, the room its drawing moves it right by.
  */
 export function layoutTextBlocks(
   blocks: readonly TextBlockInput[],
@@ -237,6 +240,7 @@ export function layoutTextBlocks(
   lowerLimit: number,
   leaders: boolean,
   measure: Measure,
+  leaderIndent = 0,
 ): TextBlock[] {
   const result: TextBlock[] = [];
   let previousEnd = -Infinity;
@@ -248,10 +252,13 @@ export function layoutTextBlocks(
 
     const room = limit - y;
     const fit = room < size - FIT_EPS ? 0 : Math.floor((room - size) / pitch + FIT_EPS) + 1;
+    // Whether the text gets a leader is known before it is broken into lines.
+    const pushed = leaders && y - block.top > LEADER_THRESHOLD;
+    const lineWidth = width - 2 * BLOCK_INSET - (pushed ? leaderIndent : 0);
     // Every text wraps to at least one line, so a block with room for none
     // is clipped without measuring it; otherwise one line beyond the room
     // tells whether anything was dropped.
-    let lines = fit > 0 ? wrapLines(block.text, width - 2 * BLOCK_INSET, size, measure, fit + 1) : [];
+    let lines = fit > 0 ? wrapLines(block.text, lineWidth, size, measure, fit + 1) : [];
     const clipped = fit > 0 ? lines.length > fit : true;
     if (clipped) {
       lines = lines.slice(0, fit);
@@ -261,9 +268,7 @@ export function layoutTextBlocks(
     const end = y + lines.length * pitch;
     previousEnd = end;
     const leader =
-      leaders && y - block.top > LEADER_THRESHOLD && lines.length > 0
-        ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 }
-        : null;
+      pushed && lines.length > 0 ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 } : null;
     result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN });
   }
   return result;

@@ -34,27 +34,26 @@ describe('measureFontFamily', () => {
 });
 
 describe('createMeasure', () => {
-  it('measures at ten times the size in px and scales back', () => {
+  it('measures at 1000 px and scales to the size', () => {
     const ctx = fakeContext();
     const m = createMeasure('serif', ctx);
     expect(m('abcd', 2.5)).toBeCloseTo(4 * 2.5 * 0.5, 9);
-    expect(ctx.fonts).toEqual(['25px "Times New Roman", serif']);
+    expect(m('abcd', 3.5)).toBeCloseTo(4 * 3.5 * 0.5, 9);
+    expect(ctx.fonts).toEqual(['1000px "Times New Roman", serif']);
   });
 
-  it('sets the font only when the size or family changes', () => {
+  it('sets the font only when the face or family changes', () => {
     const ctx = fakeContext();
     const sans = createMeasure('sans', ctx);
     const condensed = createMeasure('condensed', ctx);
     sans('a', 2.5);
-    sans('bb', 2.5);
-    sans('a', 2);
+    sans('bb', 2);
     condensed('a', 2); // sharing the context: the family changes
     sans('a', 2);
     expect(ctx.fonts).toEqual([
-      '25px Arial, Helvetica, sans-serif',
-      '20px Arial, Helvetica, sans-serif',
-      '20px "Arial Narrow", Arial, sans-serif',
-      '20px Arial, Helvetica, sans-serif',
+      '1000px Arial, Helvetica, sans-serif',
+      '1000px "Arial Narrow", Arial, sans-serif',
+      '1000px Arial, Helvetica, sans-serif',
     ]);
   });
 
@@ -65,19 +64,19 @@ describe('createMeasure', () => {
     m('a', 2.5, 'italic');
     m('a', 2.5);
     expect(ctx.fonts).toEqual([
-      'bold 25px Arial, Helvetica, sans-serif',
-      'italic 25px Arial, Helvetica, sans-serif',
-      '25px Arial, Helvetica, sans-serif',
+      'bold 1000px Arial, Helvetica, sans-serif',
+      'italic 1000px Arial, Helvetica, sans-serif',
+      '1000px Arial, Helvetica, sans-serif',
     ]);
     expect(inFace(m, 'bold')('b', 2)).toBe(m('b', 2, 'bold'));
-    expect(ctx.fonts.at(-1)).toBe('bold 20px Arial, Helvetica, sans-serif');
+    expect(ctx.fonts.at(-1)).toBe('bold 1000px Arial, Helvetica, sans-serif');
   });
 
   it('a new measurer sets its font afresh, so faces loaded since are used', () => {
     const ctx = fakeContext();
     createMeasure('sans', ctx)('a', 2.5);
     createMeasure('sans', ctx)('a', 2.5);
-    expect(ctx.fonts).toEqual(['25px Arial, Helvetica, sans-serif', '25px Arial, Helvetica, sans-serif']);
+    expect(ctx.fonts).toEqual(['1000px Arial, Helvetica, sans-serif', '1000px Arial, Helvetica, sans-serif']);
   });
 
   it('falls back to the character estimate without a context', () => {

@@ -1,6 +1,8 @@
 // Text measurement for sheet layout: widths in mm of a text at a font size in
-// mm, taken from a 2D canvas. Text is measured at ten times its size in pixels
-// and scaled back, which keeps the canvas's pixel rounding out of the result.
+// mm, taken from a 2D canvas. Text is measured at a fixed 1000 px and scaled
+// to the size: WebKitGTK rounds every advance to whole pixels, which at ten
+// times a sheet size (21 to 35 px) still put widths off by up to 3 %; at
+// 1000 px the font's own widths come through, as they print.
 
 import { approxTextWidth } from './geometry';
 import type { FontFamily } from './options';
@@ -10,6 +12,9 @@ export type TextFace = 'regular' | 'bold' | 'italic';
 
 /** Width in mm of `text` set at `size` mm in the given face. */
 export type Measure = (text: string, size: number, face?: TextFace) => number;
+
+/** The font size every text is measured at, in px; widths are scaled from it to the size asked for. */
+const MEASURE_PX = 1000;
 
 const FACE_PREFIX: Readonly<Record<TextFace, string>> = { regular: '', bold: 'bold ', italic: 'italic ' };
 
@@ -59,7 +64,7 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
   const ctx = context;
   fontSet.delete(ctx);
   return (text, size, face = 'regular') => {
-    const font = `${FACE_PREFIX[face] ?? ''}${size * 10}px ${families}`;
+    const font = `${FACE_PREFIX[face] ?? ''}${MEASURE_PX}px ${families}`;
     // Re-setting an unchanged font would only make the browser parse it
     // again. The context reads its font back normalised, so the last value
     // set is remembered per context (measurers may share one).
@@ -67,7 +72,7 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
       ctx.font = font;
       fontSet.set(ctx, font);
     }
-    return ctx.measureText(text).width / 10;
+    return (ctx.measureText(text).width * size) / MEASURE_PX;
   };
 }
 

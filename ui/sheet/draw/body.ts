@@ -2,11 +2,12 @@
 // column order, the selection overlay and the end mark. Everything returned
 // here sits inside the page's body clip group.
 
+import { LEADER_INDENT } from '../fitting';
 import { depthTickStep } from '../geometry';
 import type { ColumnBox } from '../geometry';
 import { lithologyOf } from '../lithology';
 import type { PageContext, PageLayer } from './context';
-import { EPS, depthTicks, num0, pageLayers } from './context';
+import { CAP, DESCENT, EPS, baselineInBody, depthTicks, num0, pageLayers } from './context';
 import { fitInterval, fitText, layoutBlocks } from './fit';
 import type { Shape } from './shapes';
 import { EDGE, INK, line, points, r3, rect, text } from './shapes';
@@ -88,7 +89,8 @@ function drawDepth(ctx: PageContext, box: ColumnBox, ticks: number[], step: numb
     const yt = ctx.y(t);
     out.push(line(`dt:${t}`, x + w - 1.6, yt, x + w, yt, 0.15));
     const label = fitText(ctx, ctx.num(t, decimals), w - 2.2 - EDGE, ctx.fs);
-    out.push(text(`dl:${t}`, x + w - 2.2, yt + tickLabelOffset(ctx, t), label.size, label.text, { anchor: 'end' }));
+    const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
+    out.push(text(`dl:${t}`, x + w - 2.2, baseline, label.size, label.text, { anchor: 'end' }));
   }
 }
 
@@ -101,7 +103,8 @@ function drawElevation(ctx: PageContext, box: ColumnBox, ticks: number[], out: S
     out.push(line(`et:${t}`, x, yt, x + 1.2, yt, 0.15));
     // Clear of the tick on the column's left edge.
     const label = fitText(ctx, ctx.num(elevation - t), w - 1 - 1.2 - EDGE, ctx.fs * 0.9);
-    out.push(text(`el:${t}`, x + w - 1, yt + tickLabelOffset(ctx, t), label.size, label.text, { anchor: 'end' }));
+    const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
+    out.push(text(`el:${t}`, x + w - 1, baseline, label.size, label.text, { anchor: 'end' }));
   }
 }
 
@@ -113,10 +116,11 @@ function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   for (const { id, b } of innerBoundaries(ctx)) {
     const yb = ctx.y(b);
     const depth = fitText(ctx, ctx.o.boundaryDepth ? ctx.num(b) : '', room, ctx.fs * 0.95, 'bold');
-    out.push(text(`lb:${id}`, xr, yb - 0.7, depth.size, depth.text, { anchor: 'end', bold: true }));
+    out.push(text(`lb:${id}`, xr, baselineInBody(ctx, yb - 0.7, depth.size), depth.size, depth.text, { anchor: 'end', bold: true }));
     if (withElevation) {
       const level = fitText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8);
-      out.push(text(`le:${id}`, xr, yb + ctx.fs * 0.95, level.size, level.text, { anchor: 'end', fill: '#444' }));
+      const baseline = baselineInBody(ctx, yb + ctx.fs * 0.95, level.size);
+      out.push(text(`le:${id}`, xr, baseline, level.size, level.text, { anchor: 'end', fill: '#444' }));
     }
   }
 }
@@ -180,7 +184,7 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
     text: (l.top < ctx.C - EPS ? prefix : '') + (l.layer.description ?? ''),
   }));
   const pitch = ctx.g.lineH;
-  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders, lowerLimit);
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders, lowerLimit, LEADER_INDENT);
   const { x, w } = box;
   for (const b of laid) {
     if (b.overflows && b.lines.length > 0) {
@@ -193,7 +197,7 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
         fill: 'none', stroke: '#666', sw: 0.12,
       });
     }
-    const tx = x + 0.8 + (b.leader ? 1.4 : 0);
+    const tx = x + 0.8 + (b.leader ? LEADER_INDENT : 0);
     for (let i = 0; i < b.lines.length; i++) {
       out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i]));
     }
@@ -251,11 +255,6 @@ interface EndMark {
   /** The highest y the words (or the line below them) take in their column. */
   top: number;
 }
-
-/** Share of the font size below the baseline that descenders may take. */
-const DESCENT = 0.25;
-/** Share of the font size above the baseline that capitals take. */
-const CAP = 0.75;
 
 /**
  * The end mark of a page that holds the borehole's end: every page whose

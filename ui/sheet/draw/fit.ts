@@ -18,8 +18,8 @@ export function fitText(ctx: PageContext, text: string, maxWidth: number, size: 
 }
 
 export function layoutBlocks(ctx: PageContext, blocks: TextBlockInput[], x: number, w: number, size: number,
-  pitch: number, leaders: boolean, lowerLimit: number = ctx.B): TextBlock[] {
-  return layoutTextBlocks(blocks, x, w, size, pitch, lowerLimit, leaders, ctx.measure);
+  pitch: number, leaders: boolean, lowerLimit: number, leaderIndent = 0): TextBlock[] {
+  return layoutTextBlocks(blocks, x, w, size, pitch, lowerLimit, leaders, ctx.measure, leaderIndent);
 }
 
 export function headingTitleLines(ctx: PageContext, title: string, box: ColumnBox): string[] {
