@@ -117,6 +117,7 @@ test('the check finds text drawn over text and across a column separator', async
     body.appendChild(copy);
     const wide = first.cloneNode(true) as SVGTextElement;
     wide.textContent = 'Velmi dlouhý text přes celý sloupec a dál';
+    wide.removeAttribute('textLength');
     wide.setAttribute('y', String(Number(first.getAttribute('y')) + 40));
     body.appendChild(wide);
     return w.sheetTextProblems();

@@ -102,6 +102,7 @@ export function drawHeader(ctx: PageContext): Shape[] {
       t: 'field', k: `h:f:${key}`,
       x: r3(m + INSET + (col * g.innerW) / 3), y: r3(top + 0.82 * fs), size: r3(size),
       label, value: value.text, valueSize: value.size < size ? r3(value.size) : null,
+      labelLength: null, valueLength: null, valueX: null,
     });
     i++;
   }
