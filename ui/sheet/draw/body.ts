@@ -90,7 +90,7 @@ function drawDepth(ctx: PageContext, box: ColumnBox, ticks: number[], step: numb
     out.push(line(`dt:${t}`, x + w - 1.6, yt, x + w, yt, 0.15));
     const label = fitText(ctx, ctx.num(t, decimals), w - 2.2 - EDGE, ctx.fs);
     const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
-    out.push(text(`dl:${t}`, x + w - 2.2, baseline, label.size, label.text, { anchor: 'end' }));
+    out.push(text(`dl:${t}`, x + w - 2.2, baseline, label.size, label.text, { anchor: 'end', length: label.width }));
   }
 }
 
@@ -104,7 +104,7 @@ function drawElevation(ctx: PageContext, box: ColumnBox, ticks: number[], out: S
     // Clear of the tick on the column's left edge.
     const label = fitText(ctx, ctx.num(elevation - t), w - 1 - 1.2 - EDGE, ctx.fs * 0.9);
     const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
-    out.push(text(`el:${t}`, x + w - 1, baseline, label.size, label.text, { anchor: 'end' }));
+    out.push(text(`el:${t}`, x + w - 1, baseline, label.size, label.text, { anchor: 'end', length: label.width }));
   }
 }
 
@@ -116,11 +116,11 @@ function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   for (const { id, b } of innerBoundaries(ctx)) {
     const yb = ctx.y(b);
     const depth = fitText(ctx, ctx.o.boundaryDepth ? ctx.num(b) : '', room, ctx.fs * 0.95, 'bold');
-    out.push(text(`lb:${id}`, xr, baselineInBody(ctx, yb - 0.7, depth.size), depth.size, depth.text, { anchor: 'end', bold: true }));
+    out.push(text(`lb:${id}`, xr, baselineInBody(ctx, yb - 0.7, depth.size), depth.size, depth.text, { anchor: 'end', bold: true, length: depth.width }));
     if (withElevation) {
       const level = fitText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8);
       const baseline = baselineInBody(ctx, yb + ctx.fs * 0.95, level.size);
-      out.push(text(`le:${id}`, xr, baseline, level.size, level.text, { anchor: 'end', fill: '#444' }));
+      out.push(text(`le:${id}`, xr, baseline, level.size, level.text, { anchor: 'end', fill: '#444', length: level.width }));
     }
   }
 }
@@ -140,7 +140,7 @@ function drawIntervalTexts(ctx: PageContext, box: ColumnBox, layers: PageLayer[]
     const lines = fitInterval(ctx, String(l.layer[field] ?? ''), box, l.y1, l.y2, size);
     for (let i = 0; i < lines.length; i++) {
       const ln = lines[i];
-      out.push(text(`${field}:${l.layer.id}:${i}`, ln.x, ln.y, size, ln.text, { anchor: 'middle' }));
+      out.push(text(`${field}:${l.layer.id}:${i}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', length: ln.width }));
     }
   }
 }
@@ -167,7 +167,7 @@ function drawStratigraphy(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
       const lines = fitInterval(ctx, label, box, y1, y2, size, 'italic');
       for (let k = 0; k < lines.length; k++) {
         const ln = lines[k];
-        out.push(text(`st:${first.id}:${k}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', italic: true }));
+        out.push(text(`st:${first.id}:${k}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', italic: true, length: ln.width }));
       }
     }
     top = base;
@@ -199,7 +199,7 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
     }
     const tx = x + 0.8 + (b.leader ? LEADER_INDENT : 0);
     for (let i = 0; i < b.lines.length; i++) {
-      out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i]));
+      out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i], { length: b.widths[i] }));
     }
   }
 }
@@ -224,7 +224,7 @@ function drawRemarks(ctx: PageContext, box: ColumnBox, lowerLimit: number, out: 
       out.push(rect(`rm:${b.key}`, box.x + 0.3, b.y - 0.3, box.w - 0.6, b.lines.length * pitch + 0.5, '#fff'));
     }
     for (let i = 0; i < b.lines.length; i++) {
-      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.y + i * pitch + 0.82 * size, size, b.lines[i]));
+      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.y + i * pitch + 0.82 * size, size, b.lines[i], { length: b.widths[i] }));
     }
   }
 }
@@ -252,6 +252,7 @@ interface EndMark {
   baseline: number;
   text: string;
   size: number;
+  width: number;
   /** The highest y the words (or the line below them) take in their column. */
   top: number;
 }
@@ -275,14 +276,17 @@ function placeEndMark(ctx: PageContext): EndMark | null {
   const fitted = fitText(ctx, `${words} ${ctx.num(total)} m`, room, fs, 'bold');
   const below = y + fs * 1.3;
   if (below + DESCENT * fitted.size <= ctx.B + EPS) {
-    return { y, column, x, baseline: below, text: fitted.text, size: fitted.size, top: y - 0.3 };
+    return { y, column, x, baseline: below, text: fitted.text, size: fitted.size, width: fitted.width, top: y - 0.3 };
   }
   const above = y - 0.25 - 0.3 - DESCENT * fitted.size;
-  return { y, column, x, baseline: above, text: fitted.text, size: fitted.size, top: above - CAP * fitted.size - 0.3 };
+  return {
+    y, column, x, baseline: above, text: fitted.text, size: fitted.size, width: fitted.width,
+    top: above - CAP * fitted.size - 0.3,
+  };
 }
 
 function drawEndMark(ctx: PageContext, mark: EndMark, out: Shape[]): void {
   const { g } = ctx;
   out.push(line('end:line', g.margin, mark.y, g.margin + g.innerW, mark.y, 0.5));
-  out.push(text('end:text', mark.x, mark.baseline, mark.size, mark.text, { bold: true }));
+  out.push(text('end:text', mark.x, mark.baseline, mark.size, mark.text, { bold: true, length: mark.width }));
 }

@@ -30,7 +30,7 @@ export function drawHeadings(ctx: PageContext): Shape[] {
     const unit = units[id];
     if (unit) {
       const fitted = fitText(ctx, unit, w - 1, fs * 0.8);
-      out.push(text(`c:${id}:u`, x + w / 2, T + 14 - 1.2, fitted.size, fitted.text, { anchor: 'middle' }));
+      out.push(text(`c:${id}:u`, x + w / 2, T + 14 - 1.2, fitted.size, fitted.text, { anchor: 'middle', length: fitted.width }));
     }
     if (id === 'tests') drawSptAxis(ctx, box, T + 14 - 1.2, out);
   }
@@ -47,9 +47,10 @@ function drawSptAxis(ctx: PageContext, box: ColumnBox, y: number, out: Shape[]):
   const size = ctx.fs * 0.75;
   for (const v of [0, max / 2, max]) {
     const label = plainNumber(v);
-    const half = ctx.measure(label, size) / 2;
+    const width = ctx.measure(label, size);
+    const half = width / 2;
     const cx = Math.min(Math.max(sptX(box, max, v), box.x + EDGE + half), box.x + box.w - EDGE - half);
-    out.push(text(`c:${box.id}:a${v}`, cx, y, size, label, { anchor: 'middle' }));
+    out.push(text(`c:${box.id}:a${v}`, cx, y, size, label, { anchor: 'middle', length: width }));
   }
 }
 
@@ -123,7 +124,7 @@ export function drawLegend(ctx: PageContext): Shape[] {
         break;
     }
     const label = fitText(ctx, item.label, labelW, labelSize);
-    out.push(text(`${k}:t`, cx + LEGEND_LABEL_X, cy + fs * 1.15, label.size, label.text));
+    out.push(text(`${k}:t`, cx + LEGEND_LABEL_X, cy + fs * 1.15, label.size, label.text, { length: label.width }));
   });
   return out;
 }
@@ -151,8 +152,8 @@ export function drawFooter(ctx: PageContext): Shape[] {
     const split = 0.4 * g.innerW;
     const logged = fitText(ctx, `${texts.loggedBy}: ${borehole.loggedBy || SIGNATURE_PLACEHOLDER}`, split - FOOTER_GAP, size);
     const checked = fitText(ctx, `${texts.checkedBy}: ${borehole.checkedBy || SIGNATURE_PLACEHOLDER}`, g.innerW - split, size);
-    out.push(text('f:logged', m, F + 5, logged.size, logged.text));
-    out.push(text('f:checked', m + split, F + 5, checked.size, checked.text));
+    out.push(text('f:logged', m, F + 5, logged.size, logged.text, { length: logged.width }));
+    out.push(text('f:checked', m + split, F + 5, checked.size, checked.text, { length: checked.width }));
   }
   let pageText: FittedText | null = null;
   if (o.footer?.pageNumbers) {
@@ -161,7 +162,7 @@ export function drawFooter(ctx: PageContext): Shape[] {
     if (page.index < count - 1) full += ` · ${texts.continued} →`;
     pageText = fitText(ctx, full, g.innerW, fs * 0.9);
   }
-  const noteRoom = pageText?.text ? g.innerW - ctx.measure(pageText.text, pageText.size) - FOOTER_GAP : g.innerW;
+  const noteRoom = pageText?.text ? g.innerW - pageText.width - FOOTER_GAP : g.innerW;
   const note = o.footer?.note ?? '';
   let noteLine = note;
   if (o.footer?.printDate) {
@@ -169,7 +170,9 @@ export function drawFooter(ctx: PageContext): Shape[] {
     noteLine += `${texts.printed} ${formatLogDate(ctx.today, ctx.lang)}`;
   }
   const fittedNote = fitText(ctx, noteLine, noteRoom, fs * 0.8);
-  out.push(text('f:note', m, bottom, fittedNote.size, fittedNote.text, { fill: '#444' }));
-  if (pageText) out.push(text('f:page', m + g.innerW, bottom, pageText.size, pageText.text, { anchor: 'end' }));
+  out.push(text('f:note', m, bottom, fittedNote.size, fittedNote.text, { fill: '#444', length: fittedNote.width }));
+  if (pageText) {
+    out.push(text('f:page', m + g.innerW, bottom, pageText.size, pageText.text, { anchor: 'end', length: pageText.width }));
+  }
   return out;
 }

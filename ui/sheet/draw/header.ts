@@ -77,13 +77,13 @@ export function drawHeader(ctx: PageContext): Shape[] {
   const out: Shape[] = [];
   out.push(rect('h:box', m, m, g.innerW, g.headerH, 'none', INK, 0.3));
   const name = fitText(ctx, ctx.borehole.name ?? '', g.innerW * NAME_SHARE, fs * 2.6, 'bold');
-  const nameW = name.text ? ctx.measure(name.text, name.size, 'bold') + NAME_GAP : 0;
+  const nameW = name.text ? name.width + NAME_GAP : 0;
   const leftRoom = g.innerW - 2 * INSET - nameW;
   const company = fitText(ctx, o.header.company ?? '', leftRoom, fs * 1.05, 'bold');
   const title = fitText(ctx, o.header.title || texts.title, leftRoom, fs * 1.5, 'bold');
-  out.push(text('h:company', m + INSET, m + 4.6, company.size, company.text, { bold: true }));
-  out.push(text('h:title', m + INSET, m + 9.4, title.size, title.text, { bold: true }));
-  out.push(text('h:name', m + g.innerW - INSET, m + 9.4, name.size, name.text, { bold: true, anchor: 'end' }));
+  out.push(text('h:company', m + INSET, m + 4.6, company.size, company.text, { bold: true, length: company.width }));
+  out.push(text('h:title', m + INSET, m + 9.4, title.size, title.text, { bold: true, length: title.width }));
+  out.push(text('h:name', m + g.innerW - INSET, m + 9.4, name.size, name.text, { bold: true, anchor: 'end', length: name.width }));
   out.push(line('h:rule', m, m + 12, m + g.innerW, m + 12, 0.12));
 
   const labels = texts.fields as Record<string, string | undefined>;
@@ -98,11 +98,13 @@ export function drawHeader(ctx: PageContext): Shape[] {
     const label = labels[key] ?? key;
     const labelW = ctx.measure(`${label}: `, size);
     const value = fitText(ctx, headerFieldValue(ctx, key), fieldW - labelW, size, 'bold');
+    const x = m + INSET + (col * g.innerW) / 3;
     out.push({
       t: 'field', k: `h:f:${key}`,
-      x: r3(m + INSET + (col * g.innerW) / 3), y: r3(top + 0.82 * fs), size: r3(size),
+      x: r3(x), y: r3(top + 0.82 * fs), size: r3(size),
       label, value: value.text, valueSize: value.size < size ? r3(value.size) : null,
-      labelLength: null, valueLength: null, valueX: null,
+      // The value starts where the measured label ends, whatever a renderer makes of the blank.
+      labelLength: r3(labelW), valueLength: value.text ? r3(value.width) : null, valueX: r3(x + labelW),
     });
     i++;
   }

@@ -42,8 +42,16 @@ describe('texts drawn to their measured width', () => {
     expect([f.labelLength, f.valueLength, f.valueX]).toEqual([12, 5.4, 22]);
   });
 
+  test('a width the drawer measured is kept, not measured again', () => {
+    const counted: string[] = [];
+    const counting: Measure = (t, size, face) => { counted.push(t); return faces(t, size, face); };
+    const out = withTextLengths(context(counting), [text('a', 0, 0, 2, 'abc', { length: 5 })]);
+    expect((out[0] as Extract<Shape, { t: 'text' }>).length).toBe(5);
+    expect(counted).toEqual([]);
+  });
+
   test('the character estimate forces no width on real glyphs', () => {
-    const shapes = [text('a', 0, 0, 2, 'abc')];
-    expect(withTextLengths(context(approxTextWidth), shapes)).toBe(shapes);
+    const out = withTextLengths(context(approxTextWidth), [text('a', 0, 0, 2, 'abc', { length: 5 }), text('b', 0, 0, 2, 'abc')]);
+    expect(out.map((s) => (s as Extract<Shape, { t: 'text' }>).length)).toEqual([null, null]);
   });
 });

@@ -73,13 +73,15 @@ export function rect(k: string, x: number, y: number, w: number, h: number, fill
   return { t: 'rect', k, x: r3(x), y: r3(y), w: r3(Math.max(0, w)), h: r3(Math.max(0, h)), fill, stroke, sw };
 }
 
-export interface TextStyle { anchor?: Anchor; bold?: boolean; italic?: boolean; fill?: string | null }
+/** `length`: the text's measured width, when the drawer knows it. */
+export interface TextStyle { anchor?: Anchor; bold?: boolean; italic?: boolean; fill?: string | null; length?: number | null }
 
 export function text(k: string, x: number, y: number, size: number, value: string, style: TextStyle = {}): TextShape {
   return {
     t: 'text', k, x: r3(x), y: r3(y), size: r3(size), text: value,
     anchor: style.anchor ?? 'start', bold: style.bold ?? false, italic: style.italic ?? false,
-    fill: style.fill ?? null, length: null,
+    fill: style.fill ?? null,
+    length: value !== '' && typeof style.length === 'number' && Number.isFinite(style.length) ? r3(style.length) : null,
   };
 }
 

@@ -42,7 +42,7 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
     }
     const label = fitText(ctx, sample.label ?? '', box.x + box.w - EDGE - (s + 3.8), ctx.fs * 0.85);
     const baseline = baselineInBody(ctx, r + Math.min(h, 3) / 2 + ctx.fs * 0.35, label.size);
-    out.push(text(`sx:${k}`, s + 3.8, baseline, label.size, label.text));
+    out.push(text(`sx:${k}`, s + 3.8, baseline, label.size, label.text, { length: label.width }));
   }
 }
 
@@ -100,7 +100,7 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
     const room = left ? xx - 1.2 - box.x - EDGE : box.x + box.w - EDGE - (xx + 1.2);
     const value = fitText(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
     out.push(text(`tv:${e.t.id}`, left ? xx - 1.2 : xx + 1.2, baselineInBody(ctx, yy - 0.8, value.size), value.size, value.text, {
-      anchor: left ? 'end' : 'start',
+      anchor: left ? 'end' : 'start', length: value.width,
     }));
   }
 }
@@ -124,7 +124,7 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
     }
     out.push(line(`ce:${k}`, box.x, y2, box.x + box.w, y2, 0.1));
     const label = fitText(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
-    out.push(text(`ct:${k}`, box.x + box.w - 0.8, baselineInBody(ctx, y1 + ctx.fs * 1.05, label.size), label.size, label.text, { anchor: 'end' }));
+    out.push(text(`ct:${k}`, box.x + box.w - 0.8, baselineInBody(ctx, y1 + ctx.fs * 1.05, label.size), label.size, label.text, { anchor: 'end', length: label.width }));
   }
 }
 
