@@ -13,7 +13,7 @@ import { demoSites } from '../../ui/state/demo';
 const fixtures: Record<string, () => Borehole> = { J1: fixtureJ1, HV1: fixtureHV1, stress: fixtureStress };
 
 /** Sixty characters of text, for header values that are as long as a user may make them. */
-const LONG = 'Podrobný inženýrskogeologický a hydrogeologický průzkum území';
+const LONG = 'Podrobný inženýrskogeologický a hydrogeologický průzkum obce';
 
 /**
  * A borehole with its site: a fixture ("J1", "HV1", "stress"), a demonstration
