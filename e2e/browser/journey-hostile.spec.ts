@@ -40,9 +40,14 @@ test('markup from an imported file is only ever text', async ({ page }) => {
     await expect(page.locator('svg.log-page').first()).toBeVisible();
 
     const sheet = squeeze(await page.locator('svg.log-page text').allTextContents().then((t) => t.join('')));
-    for (const text of [hole.name, hole.layers[0].description, hole.layers[1].description, hole.samples[0].label, hole.method, site.name]) {
+    for (const text of [hole.name, hole.layers[0].description, hole.layers[1].description, hole.samples[0].label, hole.method]) {
       expect(sheet, 'on the sheet').toContain(squeeze(text));
     }
+    // The project field (code – name) is cut with "…" where it is longer than its field: what it
+    // shows is the start of the name's text, markup and all.
+    const project = await page.locator('svg.log-page text', { hasText: 'Akce:' }).first().locator('tspan').nth(1).textContent();
+    expect(project).toContain('<img');
+    expect(squeeze(`${site.code} – ${site.name}`).startsWith(squeeze(project!.replace(/…$/, '')))).toBe(true);
 
     // Printed: the PDF's text layer carries the markup as text.
     const pdf = join(dir, 'hostile.pdf');

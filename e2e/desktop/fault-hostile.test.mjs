@@ -76,9 +76,16 @@ describe('hostile input in the desktop program', () => {
     const sheet = squeeze(
       await app.evaluate(() => [...document.querySelectorAll('svg.log-page text')].map((t) => t.textContent).join('')),
     );
-    for (const text of [hole.name, hole.layers[0].description, hole.layers[1].description, hole.samples[0].label, hole.method, hole.driller, site.name]) {
+    for (const text of [hole.name, hole.layers[0].description, hole.layers[1].description, hole.samples[0].label, hole.method, hole.driller]) {
       assert.ok(sheet.includes(squeeze(text)), `on the sheet: ${text}\n${sheet}`);
     }
+    // The project field (code – name) is cut with "…" where it is longer than its field: what it
+    // shows is the start of the name's text, markup and all.
+    const project = await app.evaluate(
+      () => [...document.querySelectorAll('svg.log-page text')].find((t) => t.textContent.startsWith('Akce:')).children[1].textContent,
+    );
+    assert.ok(project.includes('<img'), project);
+    assert.ok(squeeze(`${site.code} – ${site.name}`).startsWith(squeeze(project.replace(/…$/, ''))), project);
     assert.deepEqual(await injected(app), { pwned: null, elements: 0, title: 'Stralo' });
 
     const file = join(files, 'hostile.svg');

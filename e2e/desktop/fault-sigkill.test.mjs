@@ -59,10 +59,14 @@ test(`${KILLS} kills during a burst of edits lose no answered save`, { timeout: 
     const app = await startStralo({ db, dir });
     let pid;
     try {
-      // The first start seeds the demonstration data; later ones reopen J-1.
-      await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň') || document.querySelector('svg.log-page'), {
-        timeoutMs: 20_000,
-      });
+      // The first start seeds the demonstration data; later ones reopen J-1 (whose sheet is drawn
+      // once its fonts have loaded).
+      await app.waitFor(
+        () =>
+          document.querySelector('svg.log-page') ||
+          [...document.querySelectorAll('button[title="Otevřít v záložce"]')].some((b) => b.textContent.includes('J-1')),
+        { timeoutMs: 20_000 },
+      );
       if (round === 1) {
         // The seeded data must be in the file before the first kill.
         await app.waitFor(() =>

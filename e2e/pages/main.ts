@@ -5,10 +5,47 @@ import { mountSheets } from '../../ui/sheet/draw/harness.svelte';
 import type { MountedSheets } from '../../ui/sheet/draw/harness.svelte';
 import { fixtureHV1, fixtureJ1, fixtureSite, fixtureStress } from '../../ui/sheet/draw/fixtures';
 import { builtInTemplates, defaultOptions } from '../../ui/sheet/options';
+import { loadSheetFonts } from '../../ui/sheet/sheetFonts.svelte';
 import type { OutputOptions } from '../../ui/sheet/options';
-import type { Borehole } from '../../ui/records/records';
+import type { Borehole, Site } from '../../ui/records/records';
+import { demoSites } from '../../ui/state/demo';
 
 const fixtures: Record<string, () => Borehole> = { J1: fixtureJ1, HV1: fixtureHV1, stress: fixtureStress };
+
+/** Sixty characters of text, for header values that are as long as a user may make them. */
+const LONG = 'Podrobný inženýrskogeologický a hydrogeologický průzkum obce';
+
+/**
+ * A borehole with its site: a fixture ("J1", "HV1", "stress"), a demonstration
+ * borehole by name ("demo:J-2"), "long": the demonstration J-1 with every
+ * text header value (and the site's) sixty characters long, or "J-1 to
+ * 21.575": the demonstration J-1 with its last layer reaching that depth.
+ */
+function boreholeAndSite(name: string): { borehole: Borehole; site: Site } {
+  const deepened = /^J-1 to ([\d.]+)$/.exec(name);
+  if (deepened) {
+    const found = boreholeAndSite('demo:J-1');
+    found.borehole.layers[found.borehole.layers.length - 1].to = Number(deepened[1]);
+    return found;
+  }
+  if (name.startsWith('demo:') || name === 'long') {
+    const wanted = name === 'long' ? 'J-1' : name.slice('demo:'.length);
+    for (const site of demoSites()) {
+      const borehole = site.boreholes.find((b) => b.name === wanted);
+      if (!borehole) continue;
+      if (name === 'long') {
+        for (const key of ['purpose', 'method', 'diameter', 'inclination', 'contractor', 'driller', 'loggedBy', 'checkedBy'] as const) {
+          borehole[key] = LONG;
+        }
+        Object.assign(site, { code: '2026-041/A', name: LONG, client: LONG, locality: LONG, coordSystem: 'S-JTSK / Krovak East North', heightSystem: 'Bpv' });
+      }
+      return { borehole, site };
+    }
+    throw new Error(`no demonstration borehole ${wanted}`);
+  }
+  const borehole = fixtures[name]();
+  return { borehole, site: fixtureSite([borehole]) };
+}
 
 interface ShowRequest {
   fixture: string;
@@ -34,7 +71,7 @@ function pageRule(o: OutputOptions): void {
 
 function show(req: ShowRequest): number {
   current?.destroy();
-  const borehole = fixtures[req.fixture]();
+  const { borehole, site } = boreholeAndSite(req.fixture);
   const base = req.template
     ? structuredClone(builtInTemplates().find((t) => t.name === req.template)!.options)
     : defaultOptions();
@@ -43,7 +80,7 @@ function show(req: ShowRequest): number {
   const root = document.getElementById('root')!;
   current = mountSheets(root, {
     borehole,
-    site: fixtureSite([borehole]),
+    site,
     options,
     zoom: req.zoom ?? 1,
     selectedLayerId: req.selectedLayerId ?? null,
@@ -89,4 +126,7 @@ function timeEdits(layerIndex: number, count: number) {
 }
 
 (window as unknown as { sheetPage: unknown }).sheetPage = { show, timeEdits };
-document.body.dataset.ready = 'true';
+// The sheets wait for their faces; once these have loaded, `show` draws at once.
+loadSheetFonts().then(() => {
+  document.body.dataset.ready = 'true';
+});

@@ -10,6 +10,7 @@ const types = {
   '.css': 'text/css',
   '.woff': 'font/woff',
   '.woff2': 'font/woff2',
+  '.ttf': 'font/ttf',
 };
 
 export async function serveDir(dir, { index = 'sheet.html' } = {}) {

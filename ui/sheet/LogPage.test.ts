@@ -376,7 +376,9 @@ describe('options that change the page', () => {
     const box = g.columns.find((c) => c.id === 'tests')!;
     expect(box.w).toBe(20);
     const axis = ['0', '25', '50'].map((v) => texts(svg).find((t) => t.textContent === v && num(t, 'y') === 58.05)!);
-    expect(axis.map((t) => num(t, 'x') - box.x).map((d) => Number(d.toFixed(6)))).toEqual([1, 10, 19]);
+    // Centred on their places on the axis; the last one would cross the column's edge there and keeps 0.3 mm inside it.
+    const half50 = approxTextWidth('50', 2.5 * 0.75) / 2;
+    expect(axis.map((t) => num(t, 'x') - box.x).map((d) => Number(d.toFixed(3)))).toEqual([1, 10, Number((20 - 0.3 - half50).toFixed(3))]);
   });
 
   test.each([

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Measure } from './measure';
 import type { TextBlock, TextBlockInput } from './fitting';
-import { ellipsize, fitIntervalText, headingLines, layoutTextBlocks, wrapText } from './fitting';
+import { ellipsize, fitIntervalText, fitLine, headingLines, layoutTextBlocks, wrapText } from './fitting';
 
 // Deterministic measurers: one millimetre per character whatever the size, or
 // one font size per character.
@@ -361,5 +361,45 @@ describe('headingLines', () => {
 
   it('keeps the first four lines of a longer title, without an ellipsis', () => {
     expect(headingLines('aa bb cc dd ee', { w: 3 }, 2.5, mono)).toEqual(['aa', 'bb', 'cc', 'dd']);
+  });
+
+  it('measures the title in bold, as it is drawn', () => {
+    // Bold letters are a fifth wider: "Water" fits 12 mm at regular width but not in bold.
+    const faces: Measure = (text, size, face) => Array.from(text).length * size * (face === 'bold' ? 1.2 : 1);
+    expect(headingLines('Water', { w: 13 }, 2.5, faces)).toEqual(['Wat-', 'er']);
+    expect(headingLines('Water', { w: 13 }, 2.5, (t, s) => faces(t, s))).toEqual(['Water']);
+  });
+});
+
+describe('fitLine', () => {
+  // One font size per character: a text of n characters at size s is n × s wide.
+  it.each<[string, string, number, { text: string; size: number }]>([
+    ['a text that fits keeps its size', 'abcd', 10, { text: 'abcd', size: 2.5 }],
+    ['a text that fits exactly keeps its size', 'abcd', 10, { text: 'abcd', size: 2.5 }],
+    ['a text a little too wide is drawn smaller', 'abcde', 10, { text: 'abcde', size: 2 }],
+    ['down to exactly 70 % of its size', 'abcdefgh', 14, { text: 'abcdefgh', size: 1.75 }],
+    ['below that it is cut with "…" at 70 %', 'abcdefghij', 7, { text: 'abc…', size: 1.75 }],
+    ['blanks before the "…" are dropped', 'ab cdefghij', 7, { text: 'ab…', size: 1.75 }],
+    ['only "…" when no character fits with it', 'abcdefghij', 2, { text: '…', size: 1.75 }],
+    ['nothing when not even "…" fits', 'abcdefghij', 1, { text: '', size: 1.75 }],
+    ['nothing to cut in a room of no width', 'abc', 0, { text: '', size: 1.75 }],
+  ])('%s', (_name, text, width, fitted) => {
+    const result = fitLine(text, width, 2.5, bySize);
+    expect(result.text).toBe(fitted.text);
+    expect(result.size).toBeCloseTo(fitted.size, 3);
+    expect(bySize(result.text, result.size)).toBeLessThanOrEqual(width + 1e-9);
+  });
+
+  it('never cuts a character outside the basic plane in half', () => {
+    expect(fitLine('𝔸𝔹𝔺𝔻𝔼𝔽', 4 * 1.75, 2.5, bySize).text).toBe('𝔸𝔹𝔺…');
+  });
+
+  it('steps down again when the width does not shrink in proportion with the size', () => {
+    // A fixed 2 mm on top of the characters: the first guess in proportion is still too wide.
+    const padded: Measure = (text, size) => Array.from(text).length * size + 2;
+    const result = fitLine('abcdefghij', 19, 2, padded);
+    expect(result.text).toBe('abcdefghij');
+    expect(result.size).toBeGreaterThan(1.69);
+    expect(padded(result.text, result.size)).toBeLessThanOrEqual(19);
   });
 });

@@ -4,6 +4,7 @@
 
 import type { ColumnBox } from './geometry';
 import type { Measure } from './measure';
+import { inFace } from './measure';
 
 /** Inner inset of a text block on every side (mm). */
 const BLOCK_INSET = 0.8;
@@ -13,6 +14,8 @@ const BLOCK_GAP = 0.6;
 const LEADER_THRESHOLD = 2.2;
 /** Horizontal run of a leader line (mm). */
 const LEADER_RUN = 1.6;
+/** How much further right the description column draws a text that has a leader (mm). */
+export const LEADER_INDENT = 1.4;
 /** A block reaching closer than this to its interval bottom overflows (mm). */
 const OVERFLOW_MARGIN = 0.2;
 /** Rounding slack for counting lines that fit (mm). */
@@ -43,6 +46,8 @@ export interface TextBlock {
   clipped: boolean;
   /** The drawn lines reach below the block's own interval bottom − 0.2 mm. */
   overflows: boolean;
+  /** The measured width of each line (mm). */
+  widths: number[];
 }
 
 /** One text to stack: its interval on the page (mm) and its text. */
@@ -53,11 +58,12 @@ export interface TextBlockInput {
   text: string;
 }
 
-/** A line of an interval text: x is the column centre, y the baseline. */
+/** A line of an interval text: x is the column centre, y the baseline, width as measured (mm). */
 export interface FittedLine {
   text: string;
   x: number;
   y: number;
+  width: number;
 }
 
 const WHITE_SPACE = /\s+/;
@@ -71,14 +77,18 @@ function isHighSurrogate(c: number): boolean {
  * at least one character. Characters are code points, so a character outside
  * the basic plane is never cut in half.
  */
-function breakWord(word: string, maxWidth: number, size: number, measure: Measure): [head: string, rest: string] {
+function breakWord(word: string, maxWidth: number, size: number, measure: Measure): [head: string, rest: string, width: number] {
   const chars = Array.from(word);
   let k = chars.length - 1;
+  let width = NaN;
   for (; k > 1; k--) {
-    if (measure(chars.slice(0, k).join('') + '-', size) <= maxWidth) break;
+    width = measure(chars.slice(0, k).join('') + '-', size);
+    if (width <= maxWidth) break;
   }
   const head = chars.slice(0, k).join('');
-  return [head, word.slice(head.length)];
+  // A single character is kept without trying it against the width.
+  if (k <= 1) width = measure(head + '-', size);
+  return [head, word.slice(head.length), width];
 }
 
 /** More than one character (a surrogate pair counts as one). */
@@ -93,7 +103,13 @@ function longerThanOneChar(word: string): boolean {
  * single character wider than the line stays whole.
  */
 export function wrapText(text: string, maxWidth: number, size: number, measure: Measure): string[] {
-  return wrapLines(text, maxWidth, size, measure, Infinity);
+  return wrapLines(text, maxWidth, size, measure, Infinity).lines;
+}
+
+/** Lines with the width each was measured at (mm). */
+interface MeasuredLines {
+  lines: string[];
+  widths: number[];
 }
 
 /**
@@ -109,12 +125,13 @@ export function wrapText(text: string, maxWidth: number, size: number, measure: 
  * word-by-word filling; a long description costs about three measurements per
  * line instead of one per word.
  */
-function wrapLines(text: string, maxWidth: number, size: number, measure: Measure, maxLines: number): string[] {
-  const out: string[] = [];
+function wrapLines(text: string, maxWidth: number, size: number, measure: Measure, maxLines: number): MeasuredLines {
+  const out: MeasuredLines = { lines: [], widths: [] };
   if (!(maxLines > 0)) return out;
-  const emit = (line: string): boolean => {
-    out.push(line);
-    return out.length >= maxLines;
+  const emit = (line: string, width: number): boolean => {
+    out.lines.push(line);
+    out.widths.push(width);
+    return out.lines.length >= maxLines;
   };
   for (const paragraph of text.split('\n')) {
     // Splitting at white space leaves empty pieces only at the ends.
@@ -128,8 +145,8 @@ function wrapLines(text: string, maxWidth: number, size: number, measure: Measur
         let w = measure(word, size);
         // A word too wide for a line of its own is broken with hyphens.
         while (w > maxWidth && longerThanOneChar(word)) {
-          const [head, rest] = breakWord(word, maxWidth, size, measure);
-          if (emit(head + '-')) return out;
+          const [head, rest, headW] = breakWord(word, maxWidth, size, measure);
+          if (emit(head + '-', headW)) return out;
           word = rest;
           w = measure(word, size);
         }
@@ -145,11 +162,12 @@ function wrapLines(text: string, maxWidth: number, size: number, measure: Measur
       }
       // Unless the paragraph is used up, the next word did not fit behind the line.
       if (j < words.length) {
-        if (emit(line)) return out;
+        if (emit(line, lineW)) return out;
         line = '';
+        lineW = 0;
       }
     }
-    if (emit(line)) return out;
+    if (emit(line, lineW)) return out;
   }
   return out;
 }
@@ -225,7 +243,8 @@ export function ellipsize(line: string): string {
  * Stacks free texts in a column. With leaders on, a text may run down to the
  * lower limit and pushes the following texts below its end, each tied to its
  * interval top by a leader line; with leaders off each text is cut at its own
- * interval's bottom. Cut texts end in "…".
+ * interval's bottom. Cut texts end in "…". A text that gets a leader is
+ * broken `leaderIndent` narrower, the room its drawing moves it right by.
  */
 export function layoutTextBlocks(
   blocks: readonly TextBlockInput[],
@@ -236,6 +255,7 @@ export function layoutTextBlocks(
   lowerLimit: number,
   leaders: boolean,
   measure: Measure,
+  leaderIndent = 0,
 ): TextBlock[] {
   const result: TextBlock[] = [];
   let previousEnd = -Infinity;
@@ -247,23 +267,30 @@ export function layoutTextBlocks(
 
     const room = limit - y;
     const fit = room < size - FIT_EPS ? 0 : Math.floor((room - size) / pitch + FIT_EPS) + 1;
+    // Whether the text gets a leader is known before it is broken into lines.
+    const pushed = leaders && y - block.top > LEADER_THRESHOLD;
+    const lineWidth = width - 2 * BLOCK_INSET - (pushed ? leaderIndent : 0);
     // Every text wraps to at least one line, so a block with room for none
     // is clipped without measuring it; otherwise one line beyond the room
     // tells whether anything was dropped.
-    let lines = fit > 0 ? wrapLines(block.text, width - 2 * BLOCK_INSET, size, measure, fit + 1) : [];
+    const wrapped = fit > 0 ? wrapLines(block.text, lineWidth, size, measure, fit + 1) : { lines: [], widths: [] };
+    let { lines, widths } = wrapped;
     const clipped = fit > 0 ? lines.length > fit : true;
     if (clipped) {
       lines = lines.slice(0, fit);
-      if (lines.length > 0) lines[lines.length - 1] = ellipsize(lines[lines.length - 1]);
+      widths = widths.slice(0, fit);
+      if (lines.length > 0) {
+        const last = ellipsize(lines[lines.length - 1]);
+        lines[lines.length - 1] = last;
+        widths[widths.length - 1] = measure(last, size);
+      }
     }
 
     const end = y + lines.length * pitch;
     previousEnd = end;
     const leader =
-      leaders && y - block.top > LEADER_THRESHOLD && lines.length > 0
-        ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 }
-        : null;
-    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN });
+      pushed && lines.length > 0 ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 } : null;
+    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN, widths });
   }
   return result;
 }
@@ -283,19 +310,71 @@ export function fitIntervalText(
 ): FittedLine[] {
   const pitch = size * 1.2;
   const room = Math.floor((y2 - y1 - 0.4) / pitch + FIT_EPS);
-  const lines = wrapLines(text, column.w - 1.2, size, measure, room > 0 ? room : 0);
+  const { lines, widths } = wrapLines(text, column.w - 1.2, size, measure, room > 0 ? room : 0);
   const h = lines.length * pitch;
   const top = y1 + Math.max(0.3, (y2 - y1 - h) / 2);
   const x = column.x + column.w / 2;
-  return lines.map((line, i) => ({ text: line, x, y: top + i * pitch + BASELINE * size }));
+  return lines.map((line, i) => ({ text: line, x, y: top + i * pitch + BASELINE * size, width: widths[i] }));
 }
 
-/** The lines of a column title in the heading band: at most four, no ellipsis. */
+/** The lines of a column title in the heading band, measured bold as drawn: at most four, no ellipsis. */
 export function headingLines(
   title: string,
   column: Pick<ColumnBox, 'w'>,
   fontSize: number,
   measure: Measure,
 ): string[] {
-  return wrapLines(title, column.w - 1, fontSize * 0.92, measure, MAX_HEADING_LINES);
+  return wrapLines(title, column.w - 1, fontSize * 0.92, inFace(measure, 'bold'), MAX_HEADING_LINES).lines;
+}
+
+/** A single line fitted to a width: its text (cut or whole), the size to draw it at and its measured width. */
+export interface FittedText {
+  text: string;
+  size: number;
+  width: number;
+}
+
+/** Sizes are written with three decimals; a fitted size is rounded down to them. */
+const SIZE_STEP = 1000;
+
+/**
+ * A single line of text fitted to `maxWidth`: drawn at `size` when it fits;
+ * otherwise at the smaller size that fits, but not below `minScale` × `size`;
+ * and when it does not fit even then, cut at that size with "…" at the end.
+ * Nothing at all when not even "…" fits.
+ */
+export function fitLine(text: string, maxWidth: number, size: number, measure: Measure, minScale = 0.7): FittedText {
+  const width = measure(text, size);
+  if (width <= maxWidth) return { text, size, width };
+  const smallest = Math.ceil(size * minScale * SIZE_STEP) / SIZE_STEP;
+  if (maxWidth > 0) {
+    // Text widths grow with the size almost in proportion; step down until it fits.
+    let s = Math.floor(((size * maxWidth) / width) * SIZE_STEP) / SIZE_STEP;
+    for (let tries = 0; tries < 4 && s >= smallest; tries++) {
+      const w = measure(text, s);
+      if (w <= maxWidth) return { text, size: s, width: w };
+      s = Math.floor(((s * maxWidth) / w) * 0.999 * SIZE_STEP) / SIZE_STEP;
+    }
+  }
+  const cut = cutToWidth(text, maxWidth, smallest, measure);
+  return { text: cut, size: smallest, width: cut ? measure(cut, smallest) : 0 };
+}
+
+/**
+ * The longest head of the text (whole characters, trailing blanks dropped)
+ * that fits the width with "…" after it; "" when not even "…" fits.
+ */
+function cutToWidth(text: string, maxWidth: number, size: number, measure: Measure): string {
+  const chars = Array.from(text);
+  const withEllipsis = (k: number) => chars.slice(0, k).join('').replace(/\s+$/, '') + ELLIPSIS;
+  if (!(measure(ELLIPSIS, size) <= maxWidth)) return '';
+  // Binary search on the number of characters kept: wider heads never fit where a narrower one did not.
+  let lo = 0;
+  let hi = chars.length - 1;
+  while (lo < hi) {
+    const mid = Math.ceil((lo + hi) / 2);
+    if (measure(withEllipsis(mid), size) <= maxWidth) lo = mid;
+    else hi = mid - 1;
+  }
+  return withEllipsis(lo);
 }

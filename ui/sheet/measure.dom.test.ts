@@ -14,10 +14,10 @@ describe('measuring in a document', () => {
   });
 
   it('measures on the canvas 2D context when there is one', () => {
-    const fake = { font: '', measureText: (t: string) => ({ width: t.length * 12 }) };
+    const fake = { font: '', measureText: (t: string) => ({ width: t.length * 480 }) };
     vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(fake as unknown as CanvasRenderingContext2D);
     const m = createMeasure('condensed', createMeasureContext());
-    expect(m('abc', 2.5)).toBeCloseTo((36 * 2.5) / 1000, 9);
+    expect(m('abc', 2.5)).toBeCloseTo(3.6, 9);
     expect(fake.font).toBe('1000px "Arial Narrow", Arial, sans-serif');
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { approxTextWidth } from './geometry';
 import type { MeasureContext } from './measure';
-import { createMeasure, createMeasureContext, measure, measureFontFamily } from './measure';
+import { createMeasure, createMeasureContext, inFace, measure, measureFontFamily } from './measure';
 
 /** A context that answers 1 px per character per px of font size and records every font set. */
 function fakeContext(): MeasureContext & { fonts: string[] } {
@@ -34,21 +34,20 @@ describe('measureFontFamily', () => {
 });
 
 describe('createMeasure', () => {
-  it('measures every size at 1000 px, where no engine rounds glyph advances, and scales to the size', () => {
+  it('measures at 1000 px and scales to the size', () => {
     const ctx = fakeContext();
     const m = createMeasure('serif', ctx);
     expect(m('abcd', 2.5)).toBeCloseTo(4 * 2.5 * 0.5, 9);
-    expect(m('abcd', 1.75)).toBeCloseTo(4 * 1.75 * 0.5, 9);
+    expect(m('abcd', 3.5)).toBeCloseTo(4 * 3.5 * 0.5, 9);
     expect(ctx.fonts).toEqual(['1000px "Times New Roman", serif']);
   });
 
-  it('sets the font only when the family changes', () => {
+  it('sets the font only when the face or family changes', () => {
     const ctx = fakeContext();
     const sans = createMeasure('sans', ctx);
     const condensed = createMeasure('condensed', ctx);
     sans('a', 2.5);
-    sans('bb', 2.5);
-    sans('a', 2);
+    sans('bb', 2);
     condensed('a', 2); // sharing the context: the family changes
     sans('a', 2);
     expect(ctx.fonts).toEqual([
@@ -56,6 +55,28 @@ describe('createMeasure', () => {
       '1000px "Arial Narrow", Arial, sans-serif',
       '1000px Arial, Helvetica, sans-serif',
     ]);
+  });
+
+  it('measures bold and italic text in its own face', () => {
+    const ctx = fakeContext();
+    const m = createMeasure('sans', ctx);
+    m('a', 2.5, 'bold');
+    m('a', 2.5, 'italic');
+    m('a', 2.5);
+    expect(ctx.fonts).toEqual([
+      'bold 1000px Arial, Helvetica, sans-serif',
+      'italic 1000px Arial, Helvetica, sans-serif',
+      '1000px Arial, Helvetica, sans-serif',
+    ]);
+    expect(inFace(m, 'bold')('b', 2)).toBe(m('b', 2, 'bold'));
+    expect(ctx.fonts.at(-1)).toBe('bold 1000px Arial, Helvetica, sans-serif');
+  });
+
+  it('a new measurer sets its font afresh, so faces loaded since are used', () => {
+    const ctx = fakeContext();
+    createMeasure('sans', ctx)('a', 2.5);
+    createMeasure('sans', ctx)('a', 2.5);
+    expect(ctx.fonts).toEqual(['1000px Arial, Helvetica, sans-serif', '1000px Arial, Helvetica, sans-serif']);
   });
 
   it('falls back to the character estimate without a context', () => {

@@ -1,16 +1,22 @@
 // Text measurement for sheet layout: widths in mm of a text at a font size in
-// mm, taken from a 2D canvas. Text is measured at one large size in pixels and
-// scaled to the size asked for. At small sizes WebKitGTK's canvas rounds each
-// glyph advance to whole pixels (hinted metrics) while Chromium keeps the
-// fractions, so the same text measured differently in the desktop window and
-// in the browser (by up to 0.7 % at 25 px) and lines broke in other places;
-// at 1000 px both engines give the same, unhinted widths.
+// mm, taken from a 2D canvas. Text is measured at a fixed 1000 px and scaled
+// to the size: WebKitGTK rounds every advance to whole pixels, which at ten
+// times a sheet size (21 to 35 px) still put widths off by up to 3 %; at
+// 1000 px the font's own widths come through, as they print.
 
 import { approxTextWidth } from './geometry';
 import type { FontFamily } from './options';
 
-/** Width in mm of `text` set at `size` mm. */
-export type Measure = (text: string, size: number) => number;
+/** The face a text is set in; regular when not given. */
+export type TextFace = 'regular' | 'bold' | 'italic';
+
+/** Width in mm of `text` set at `size` mm in the given face. */
+export type Measure = (text: string, size: number, face?: TextFace) => number;
+
+/** The font size every text is measured at, in px; widths are scaled from it to the size asked for. */
+const MEASURE_PX = 1000;
+
+const FACE_PREFIX: Readonly<Record<TextFace, string>> = { regular: '', bold: 'bold ', italic: 'italic ' };
 
 /** The part of a 2D canvas context the measurer uses. */
 export interface MeasureContext {
@@ -46,20 +52,19 @@ export function createMeasureContext(): MeasureContext | null {
   }
 }
 
-/** The one pixel size every text is measured at. */
-const MEASURE_PX = 1000;
-
 /**
  * A measurer for one font choice on the given context; without a context it
  * falls back to the character-count estimate. Build a new one when the font
- * choice changes.
+ * choice changes, and when a face has finished loading: a new measurer sets
+ * its font afresh, so the context resolves it against the faces now loaded.
  */
 export function createMeasure(fontFamily: string, context: MeasureContext | null): Measure {
   if (!context) return approxTextWidth;
   const families = measureFontFamily(fontFamily);
   const ctx = context;
-  const font = `${MEASURE_PX}px ${families}`;
-  return (text, size) => {
+  fontSet.delete(ctx);
+  return (text, size, face = 'regular') => {
+    const font = `${FACE_PREFIX[face] ?? ''}${MEASURE_PX}px ${families}`;
     // Re-setting an unchanged font would only make the browser parse it
     // again. The context reads its font back normalised, so the last value
     // set is remembered per context (measurers may share one).
@@ -84,3 +89,8 @@ export const measure: Measure = (text, size) => {
   shared ??= createMeasure('sans', createMeasureContext());
   return shared(text, size);
 };
+
+/** The measurer fixed to one face, for fitting code that measures every text alike. */
+export function inFace(measure: Measure, face: TextFace): Measure {
+  return face === 'regular' ? measure : (text, size) => measure(text, size, face);
+}

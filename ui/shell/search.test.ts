@@ -24,7 +24,7 @@ describe('formatDepth', () => {
     [2.5, '2,50'],
     [0, '0,00'],
     [12.4, '12,40'],
-    [1.005, '1,00'], // the exact binary value lies below 1.005
+    [1.005, '1,01'], // rounded on the digits as typed, not on the binary value just below
     [1.235, '1,24'],
     [-0.5, '-0,50'],
     [1234.567, '1234,57'],

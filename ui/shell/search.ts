@@ -1,6 +1,8 @@
 // Text helpers of the quick search and the site filter: searching ignores
 // accents and case, so "sterk" finds "Štěrk" and "liben" finds "Libeň".
 
+import { decimalText } from '../sheet/numbers';
+
 /** The search form of a text: decomposed, combining marks removed, lower-cased. */
 export function foldDiacritics(text: string): string {
   return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
@@ -8,7 +10,7 @@ export function foldDiacritics(text: string): string {
 
 /** A depth with exactly two decimals and a decimal comma: 2.5 gives "2,50". */
 export function formatDepth(value: number): string {
-  return value.toFixed(2).replace('.', ',');
+  return decimalText(value, 2).replace('.', ',');
 }
 
 /** The folded tokens of a query: none for an empty or blank query. */

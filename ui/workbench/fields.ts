@@ -1,6 +1,8 @@
 // Czech text forms of numbers and dates as typed into and shown by the
 // workbench fields: a decimal comma, and dates as "12. 10. 2026".
 
+import { decimalText } from '../sheet/numbers';
+
 // Every white-space character a user can paste or type, including the
 // no-break and typographic spaces that office programs put into numbers.
 const WHITE = '\\t\\n\\v\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
@@ -79,5 +81,5 @@ function calendarDateExists(year: number, month: number, day: number): boolean {
 /** A depth with two decimals and a decimal comma; "—" when it is missing. */
 export function depthText(value: number | null | undefined): string {
   if (value === null || value === undefined || Number.isNaN(value)) return '—';
-  return value.toFixed(2).replace('.', ',');
+  return decimalText(value, 2).replace('.', ',');
 }

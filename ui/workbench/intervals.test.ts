@@ -62,6 +62,7 @@ describe('depthText', () => {
     [2.5, '2,50'],
     [0, '0,00'],
     [12.4, '12,40'],
+    [21.575, '21,58'],
     [null, '—'],
   ])('%s reads %s', (value, text) => {
     expect(depthText(value)).toBe(text);

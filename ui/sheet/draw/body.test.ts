@@ -289,7 +289,7 @@ describe('layer columns', () => {
     expect((byKey('end:line')[0] as Extract<Shape, { t: 'line' }>).y1).toBe(g.bodyTop + 10);
   });
 
-  test('a borehole ending exactly at a page end has its mark on that page only', () => {
+  test('a borehole ending exactly at a page end, legend on the last sheet: the mark on both sheets, words never under the clip', () => {
     const b = emptyBorehole();
     b.layers = [{ ...fixtureJ1().layers[0], to: 21.575 }];
     // Legend on the last sheet: the first sheet takes the whole 21.575 m, a legend-only sheet follows.
@@ -297,9 +297,41 @@ describe('layer columns', () => {
     const first = bodyShapes(b, o, 0);
     expect(first.g.pages).toHaveLength(2);
     expect(first.g.pages[1].from).toBe(21.575);
-    const mark = first.byKey('end:line')[0] as Extract<Shape, { t: 'line' }>;
-    expect(mark.y1).toBeCloseTo(first.ctx.B, 6);
-    expect(bodyShapes(b, o, 1).byKey('end:')).toHaveLength(0);
+    type Line = Extract<Shape, { t: 'line' }>;
+    type Text = Extract<Shape, { t: 'text' }>;
+    // First sheet: the line on the body's lower edge, the words above it, inside the body.
+    expect((first.byKey('end:line')[0] as Line).y1).toBeCloseTo(first.ctx.B, 6);
+    const above = first.byKey('end:text')[0] as Text;
+    expect(above.text).toBe('Konec vrtu 21,58 m');
+    expect(above.y).toBeLessThan(first.ctx.B - 0.5);
+    expect(above.y - 0.75 * above.size).toBeGreaterThan(first.g.bodyTop);
+    // The legend-only sheet: line at the top of its body, the words below it.
+    const last = bodyShapes(b, o, 1);
+    expect((last.byKey('end:line')[0] as Line).y1).toBeCloseTo(last.g.bodyTop, 6);
+    const below = last.byKey('end:text')[0] as Text;
+    expect([below.text, below.y]).toEqual(['Konec vrtu 21,58 m', last.g.bodyTop + 2.5 * 1.3]);
+  });
+
+  test('legend on every sheet and a borehole ending just above the body bottom: the words stand above the line', () => {
+    const b = emptyBorehole();
+    const first = bodyShapes(b, optionsWith(['depth', 'description']));
+    // 1 mm above the body bottom at 1 : 100.
+    b.layers = [{ ...fixtureJ1().layers[0], to: (first.ctx.B - first.g.bodyTop - 1) / 10 }];
+    const { byKey, ctx } = bodyShapes(b, optionsWith(['depth', 'description']));
+    const end = byKey('end:text')[0] as Extract<Shape, { t: 'text' }>;
+    expect(end.y).toBeLessThan(ctx.B - 1);
+  });
+
+  test('the last layer\'s description stops above the end mark instead of running over it', () => {
+    const b = emptyBorehole();
+    b.layers = [{ ...fixtureJ1().layers[0], to: 2, description: 'slovo '.repeat(200) }];
+    const { byKey, ctx } = bodyShapes(b, optionsWith(['depth', 'description']));
+    const end = byKey('end:line')[0] as Extract<Shape, { t: 'line' }>;
+    const lines = byKey('dx:') as Extract<Shape, { t: 'text' }>[];
+    expect(lines.length).toBeGreaterThan(3);
+    expect(lines.every((l) => l.y < end.y1)).toBe(true);
+    expect(lines[lines.length - 1].text.endsWith('…')).toBe(true);
+    expect(end.y1).toBeLessThan(ctx.B - 50);
   });
 
   test.each([

@@ -2,14 +2,15 @@
 // column order, the selection overlay and the end mark. Everything returned
 // here sits inside the page's body clip group.
 
+import { LEADER_INDENT } from '../fitting';
 import { depthTickStep } from '../geometry';
 import type { ColumnBox } from '../geometry';
 import { lithologyOf } from '../lithology';
 import type { PageContext, PageLayer } from './context';
-import { EPS, depthTicks, num0, pageLayers } from './context';
-import { fitInterval, layoutBlocks } from './fit';
+import { CAP, DESCENT, EPS, baselineInBody, depthTicks, num0, pageLayers } from './context';
+import { fitInterval, fitText, layoutBlocks } from './fit';
 import type { Shape } from './shapes';
-import { INK, line, points, r3, rect, text } from './shapes';
+import { EDGE, INK, line, points, r3, rect, text } from './shapes';
 import { drawCore, drawSamples, drawTests, drawWater, drawWell } from './symbols';
 
 const SCALE_COLUMNS = new Set(['depth', 'elevation']);
@@ -20,6 +21,10 @@ export function drawBody(ctx: PageContext): Shape[] {
   const layers = pageLayers(ctx);
   const step = depthTickStep(ctx.g.mmPerM, ctx.o.depthTicks);
   const ticks = depthTicks(ctx, step);
+
+  const endMark = placeEndMark(ctx);
+  // The text of the column that holds the end mark's words stops above them.
+  const limitOf = (box: ColumnBox) => (endMark && endMark.column === box ? Math.min(ctx.B, endMark.top) : ctx.B);
 
   if (ctx.o.gridLines) drawGrid(ctx, ticks, out);
   drawBoundaries(ctx, out);
@@ -32,9 +37,9 @@ export function drawBody(ctx: PageContext): Shape[] {
       case 'classification': drawIntervalTexts(ctx, box, layers, 'classification', ctx.fs, out); break;
       case 'consistency': drawIntervalTexts(ctx, box, layers, 'consistency', ctx.fs * 0.9, out); break;
       case 'weathering': drawIntervalTexts(ctx, box, layers, 'weathering', ctx.fs, out); break;
-      case 'description': drawDescription(ctx, box, layers, out); break;
+      case 'description': drawDescription(ctx, box, layers, limitOf(box), out); break;
       case 'stratigraphy': drawStratigraphy(ctx, box, out); break;
-      case 'remarks': drawRemarks(ctx, box, out); break;
+      case 'remarks': drawRemarks(ctx, box, limitOf(box), out); break;
       case 'samples': drawSamples(ctx, box, out); break;
       case 'water': drawWater(ctx, box, out); break;
       case 'tests': drawTests(ctx, box, out); break;
@@ -43,7 +48,7 @@ export function drawBody(ctx: PageContext): Shape[] {
     }
   }
   if (ctx.selectable) drawOverlay(ctx, layers, out);
-  drawEndMark(ctx, out);
+  if (endMark) drawEndMark(ctx, endMark, out);
   return out;
 }
 
@@ -83,7 +88,9 @@ function drawDepth(ctx: PageContext, box: ColumnBox, ticks: number[], step: numb
   for (const t of ticks) {
     const yt = ctx.y(t);
     out.push(line(`dt:${t}`, x + w - 1.6, yt, x + w, yt, 0.15));
-    out.push(text(`dl:${t}`, x + w - 2.2, yt + tickLabelOffset(ctx, t), ctx.fs, ctx.num(t, decimals), { anchor: 'end' }));
+    const label = fitText(ctx, ctx.num(t, decimals), w - 2.2 - EDGE, ctx.fs);
+    const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
+    out.push(text(`dl:${t}`, x + w - 2.2, baseline, label.size, label.text, { anchor: 'end', length: label.width }));
   }
 }
 
@@ -94,7 +101,10 @@ function drawElevation(ctx: PageContext, box: ColumnBox, ticks: number[], out: S
   for (const t of ticks) {
     const yt = ctx.y(t);
     out.push(line(`et:${t}`, x, yt, x + 1.2, yt, 0.15));
-    out.push(text(`el:${t}`, x + w - 1, yt + tickLabelOffset(ctx, t), ctx.fs * 0.9, ctx.num(elevation - t), { anchor: 'end' }));
+    // Clear of the tick on the column's left edge.
+    const label = fitText(ctx, ctx.num(elevation - t), w - 1 - 1.2 - EDGE, ctx.fs * 0.9);
+    const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
+    out.push(text(`el:${t}`, x + w - 1, baseline, label.size, label.text, { anchor: 'end', length: label.width }));
   }
 }
 
@@ -102,13 +112,15 @@ function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const xr = box.x + box.w - 0.8;
   const elevation = ctx.borehole.elevation;
   const withElevation = ctx.o.boundaryElevation && typeof elevation === 'number' && Number.isFinite(elevation);
+  const room = box.w - 0.8 - EDGE;
   for (const { id, b } of innerBoundaries(ctx)) {
     const yb = ctx.y(b);
-    out.push(text(`lb:${id}`, xr, yb - 0.7, ctx.fs * 0.95, ctx.o.boundaryDepth ? ctx.num(b) : '', { anchor: 'end', bold: true }));
+    const depth = fitText(ctx, ctx.o.boundaryDepth ? ctx.num(b) : '', room, ctx.fs * 0.95, 'bold');
+    out.push(text(`lb:${id}`, xr, baselineInBody(ctx, yb - 0.7, depth.size), depth.size, depth.text, { anchor: 'end', bold: true, length: depth.width }));
     if (withElevation) {
-      out.push(text(`le:${id}`, xr, yb + ctx.fs * 0.95, ctx.fs * 0.8, `(${ctx.num((elevation as number) - b)})`, {
-        anchor: 'end', fill: '#444',
-      }));
+      const level = fitText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8);
+      const baseline = baselineInBody(ctx, yb + ctx.fs * 0.95, level.size);
+      out.push(text(`le:${id}`, xr, baseline, level.size, level.text, { anchor: 'end', fill: '#444', length: level.width }));
     }
   }
 }
@@ -128,7 +140,7 @@ function drawIntervalTexts(ctx: PageContext, box: ColumnBox, layers: PageLayer[]
     const lines = fitInterval(ctx, String(l.layer[field] ?? ''), box, l.y1, l.y2, size);
     for (let i = 0; i < lines.length; i++) {
       const ln = lines[i];
-      out.push(text(`${field}:${l.layer.id}:${i}`, ln.x, ln.y, size, ln.text, { anchor: 'middle' }));
+      out.push(text(`${field}:${l.layer.id}:${i}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', length: ln.width }));
     }
   }
 }
@@ -152,10 +164,10 @@ function drawStratigraphy(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
       const y1 = ctx.y(Math.max(top, C));
       const y2 = ctx.y(Math.min(base, E));
       out.push(line(`sl:${first.id}`, box.x, y2, box.x + box.w, y2, 0.25));
-      const lines = fitInterval(ctx, label, box, y1, y2, size);
+      const lines = fitInterval(ctx, label, box, y1, y2, size, 'italic');
       for (let k = 0; k < lines.length; k++) {
         const ln = lines[k];
-        out.push(text(`st:${first.id}:${k}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', italic: true }));
+        out.push(text(`st:${first.id}:${k}`, ln.x, ln.y, size, ln.text, { anchor: 'middle', italic: true, length: ln.width }));
       }
     }
     top = base;
@@ -163,7 +175,7 @@ function drawStratigraphy(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
   }
 }
 
-function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], out: Shape[]): void {
+function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], lowerLimit: number, out: Shape[]): void {
   const prefix = `(${ctx.texts.continued}) `;
   const blocks = layers.map((l) => ({
     key: l.layer.id,
@@ -172,7 +184,7 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
     text: (l.top < ctx.C - EPS ? prefix : '') + (l.layer.description ?? ''),
   }));
   const pitch = ctx.g.lineH;
-  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders);
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders, lowerLimit, LEADER_INDENT);
   const { x, w } = box;
   for (const b of laid) {
     if (b.overflows && b.lines.length > 0) {
@@ -185,14 +197,14 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
         fill: 'none', stroke: '#666', sw: 0.12,
       });
     }
-    const tx = x + 0.8 + (b.leader ? 1.4 : 0);
+    const tx = x + 0.8 + (b.leader ? LEADER_INDENT : 0);
     for (let i = 0; i < b.lines.length; i++) {
-      out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i]));
+      out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i], { length: b.widths[i] }));
     }
   }
 }
 
-function drawRemarks(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
+function drawRemarks(ctx: PageContext, box: ColumnBox, lowerLimit: number, out: Shape[]): void {
   const { C, E } = ctx;
   const remarks = ctx.borehole.remarks
     .map((rm, i) => ({ rm, i, d: num0(rm.depth) }))
@@ -206,13 +218,13 @@ function drawRemarks(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
     bottom: ctx.B,
     text: `${ctx.num(d)}: ${rm.text ?? ''}`,
   }));
-  const laid = layoutBlocks(ctx, blocks, box.x, box.w, size, pitch, true);
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, size, pitch, true, lowerLimit);
   for (const b of laid) {
     if (b.overflows && b.lines.length > 0) {
       out.push(rect(`rm:${b.key}`, box.x + 0.3, b.y - 0.3, box.w - 0.6, b.lines.length * pitch + 0.5, '#fff'));
     }
     for (let i = 0; i < b.lines.length; i++) {
-      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.y + i * pitch + 0.82 * size, size, b.lines[i]));
+      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.y + i * pitch + 0.82 * size, size, b.lines[i], { length: b.widths[i] }));
     }
   }
 }
@@ -231,18 +243,50 @@ function drawOverlay(ctx: PageContext, layers: PageLayer[], out: Shape[]): void 
   }
 }
 
-function drawEndMark(ctx: PageContext, out: Shape[]): void {
-  const { g, page } = ctx;
+/** Where the end mark's words go on a page, and the room they take in their column. */
+interface EndMark {
+  /** y of the end line (mm). */
+  y: number;
+  column: ColumnBox | null;
+  x: number;
+  baseline: number;
+  text: string;
+  size: number;
+  width: number;
+  /** The highest y the words (or the line below them) take in their column. */
+  top: number;
+}
+
+/**
+ * The end mark of a page that holds the borehole's end: every page whose
+ * depth range reaches the end, so also the legend-only page that starts
+ * right there. Its words stand below the line, in the description column (or
+ * the last column), unless that would take them past the body's bottom, where
+ * the clip would cut them: then they stand above the line.
+ */
+function placeEndMark(ctx: PageContext): EndMark | null {
+  const { g, page, fs } = ctx;
   const total = g.total;
-  // A page that starts exactly at the end of the borehole (the legend-only page
-  // after a full one) would repeat the mark the previous page already carries.
-  const onPage = total <= page.to + EPS && (total > ctx.C + EPS || page.index === 0);
-  if (!onPage) return;
-  const yy = ctx.y(total);
-  out.push(line('end:line', g.margin, yy, g.margin + g.innerW, yy, 0.5));
-  const desc = ctx.column('description');
-  const last = g.columns[g.columns.length - 1];
-  const x = desc ? desc.x + 1 : last ? last.x + 1 : g.margin + 1;
+  if (!(total <= page.to + EPS && total >= ctx.C - EPS)) return null;
+  const y = ctx.y(total);
+  const column = ctx.column('description') ?? g.columns[g.columns.length - 1] ?? null;
+  const x = column ? column.x + 1 : g.margin + 1;
+  const room = column ? column.w - 2 : g.innerW - 2;
   const words = ctx.lang === 'cs' ? 'Konec vrtu' : 'End of borehole';
-  out.push(text('end:text', x, yy + ctx.fs * 1.3, ctx.fs, `${words} ${ctx.num(total)} m`, { bold: true }));
+  const fitted = fitText(ctx, `${words} ${ctx.num(total)} m`, room, fs, 'bold');
+  const below = y + fs * 1.3;
+  if (below + DESCENT * fitted.size <= ctx.B + EPS) {
+    return { y, column, x, baseline: below, text: fitted.text, size: fitted.size, width: fitted.width, top: y - 0.3 };
+  }
+  const above = y - 0.25 - 0.3 - DESCENT * fitted.size;
+  return {
+    y, column, x, baseline: above, text: fitted.text, size: fitted.size, width: fitted.width,
+    top: above - CAP * fitted.size - 0.3,
+  };
+}
+
+function drawEndMark(ctx: PageContext, mark: EndMark, out: Shape[]): void {
+  const { g } = ctx;
+  out.push(line('end:line', g.margin, mark.y, g.margin + g.innerW, mark.y, 0.5));
+  out.push(text('end:text', mark.x, mark.baseline, mark.size, mark.text, { bold: true, length: mark.width }));
 }

@@ -113,3 +113,17 @@ export function depthTicks(ctx: PageContext, step: number): number[] {
   }
   return ticks;
 }
+
+/** Share of the font size that capitals take above the baseline. */
+export const CAP = 0.75;
+/** Share of the font size that descenders take below the baseline. */
+export const DESCENT = 0.25;
+
+/**
+ * The baseline of a one-line label of the log body, moved just inside the
+ * body where the body's clip would cut the label: its capitals stay below the
+ * body's top and its descenders above its bottom.
+ */
+export function baselineInBody(ctx: PageContext, baseline: number, size: number): number {
+  return Math.min(Math.max(baseline, ctx.g.bodyTop + CAP * size), ctx.B - DESCENT * size);
+}

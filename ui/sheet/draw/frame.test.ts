@@ -23,17 +23,17 @@ const items: LegendItem[] = [
   item('well', 'bentonite'),
 ];
 
-function legend(colorMode: 'color' | 'bw' = 'color') {
+function legend(colorMode: 'color' | 'bw' = 'color', entries: LegendItem[] = items) {
   const b = fixtureJ1();
   const o = defaultOptions();
   o.colorMode = colorMode;
-  const g = layoutLog(b, o, items.length);
+  const g = layoutLog(b, o, entries.length);
   const ctx = pageContext({
-    borehole: b, site: fixtureSite([b]), o, g, page: g.pages[0], measure: approxTextWidth, legendItems: items,
+    borehole: b, site: fixtureSite([b]), o, g, page: g.pages[0], measure: approxTextWidth, legendItems: entries,
     selectedLayerId: null, selectable: false, today: '2026-10-20',
   });
   const shapes = drawLegend(ctx);
-  const of = (i: number) => shapes.filter((s) => s.k.startsWith(`lg:${items[i].key}:`));
+  const of = (i: number) => shapes.filter((s) => s.k.startsWith(`lg:${entries[i].key}:`));
   // Cell origin of entry i: 47.5 mm cells from x 11.5, rows 2.1 × fs apart from 5.5 mm below the box top.
   const cell = (i: number) => ({ cx: 11.5 + (i % 4) * 47.5, cy: 252.25 + 5.5 + Math.floor(i / 4) * 5.25 });
   return { shapes, of, cell };
@@ -117,5 +117,21 @@ describe('legend symbols', () => {
       const { cx, cy } = cell(i);
       expect([label.text, near(label.x, cx + 9.5), near(label.y, cy + 2.875), label.size]).toEqual([entry.code, true, true, 2.25]);
     });
+  });
+});
+
+describe('legend labels fit their cells', () => {
+  // Cells of 47.5 mm: a label from 9.5 mm to 2.5 mm before the next cell, 35.5 mm; at 2.25 mm a
+  // character is 1.17 mm wide, so 30 characters fit, 43 at 70 % of the size.
+  const labelled = (label: string): LegendItem => ({ key: 'lith-CL', kind: 'lith', code: 'CL', label });
+  test.each([
+    ['a label that fits keeps its size', 'jíl písčitý', 'jíl písčitý', 2.25],
+    ['a longer one is drawn smaller', 'jíl písčitý až prachovitý, místy štěrkovitý', 'jíl písčitý až prachovitý, místy štěrkovitý', 1.587],
+    ['one too long even at 70 % is cut with "…"', 'jíl písčitý až prachovitý, místy štěrkovitý, s úlomky', 'jíl písčitý až prachovitý, místy štěrkovit…', 1.575],
+  ])('%s', (_name, label, drawn, size) => {
+    const { of, cell } = legend('color', [labelled(label)]);
+    const text = of(0).find((s) => s.t === 'text') as Text;
+    expect([text.text, text.size]).toEqual([drawn, size]);
+    expect(text.x + approxTextWidth(text.text, text.size)).toBeLessThanOrEqual(cell(0).cx + 47.5 - 2.5 + 1e-9);
   });
 });

@@ -3,10 +3,12 @@
 
 import { plainNumber } from '../numbers';
 import { formatLogDate } from '../texts';
+import type { FittedText } from '../fitting';
+import type { ColumnBox } from '../geometry';
 import type { PageContext } from './context';
-import { headingTitleLines } from './fit';
+import { fitText, headingTitleLines } from './fit';
 import type { Shape } from './shapes';
-import { INK, dropPath, line, path, r3, rect, text } from './shapes';
+import { EDGE, INK, dropPath, line, path, r3, rect, text } from './shapes';
 import { sptMax, sptX, symbolColours } from './symbols';
 
 export function drawHeadings(ctx: PageContext): Shape[] {
@@ -26,15 +28,30 @@ export function drawHeadings(ctx: PageContext): Shape[] {
       }));
     }
     const unit = units[id];
-    if (unit) out.push(text(`c:${id}:u`, x + w / 2, T + 14 - 1.2, fs * 0.8, unit, { anchor: 'middle' }));
-    if (id === 'tests') {
-      const max = sptMax(ctx.o.testsMax);
-      for (const v of [0, max / 2, max]) {
-        out.push(text(`c:${id}:a${v}`, sptX(box, max, v), T + 14 - 1.2, fs * 0.75, plainNumber(v), { anchor: 'middle' }));
-      }
+    if (unit) {
+      const fitted = fitText(ctx, unit, w - 1, fs * 0.8);
+      out.push(text(`c:${id}:u`, x + w / 2, T + 14 - 1.2, fitted.size, fitted.text, { anchor: 'middle', length: fitted.width }));
     }
+    if (id === 'tests') drawSptAxis(ctx, box, T + 14 - 1.2, out);
   }
   return out;
+}
+
+/**
+ * The SPT axis labels 0, half and the maximum, each centred on its place on
+ * the axis; a label that would cross the column's edge (the end labels lie
+ * only 1 mm inside it) is moved just inside instead.
+ */
+function drawSptAxis(ctx: PageContext, box: ColumnBox, y: number, out: Shape[]): void {
+  const max = sptMax(ctx.o.testsMax);
+  const size = ctx.fs * 0.75;
+  for (const v of [0, max / 2, max]) {
+    const label = plainNumber(v);
+    const width = ctx.measure(label, size);
+    const half = width / 2;
+    const cx = Math.min(Math.max(sptX(box, max, v), box.x + EDGE + half), box.x + box.w - EDGE - half);
+    out.push(text(`c:${box.id}:a${v}`, cx, y, size, label, { anchor: 'middle', length: width }));
+  }
 }
 
 export function drawFrame(ctx: PageContext): Shape[] {
@@ -49,6 +66,13 @@ export function drawFrame(ctx: PageContext): Shape[] {
   return out;
 }
 
+/** x of a legend label from its cell's origin (mm). */
+const LEGEND_LABEL_X = 9.5;
+
+/**
+ * The legend box. A label too long for its cell is drawn smaller, down to
+ * 70 % of its size, and below that cut with "…".
+ */
 export function drawLegend(ctx: PageContext): Shape[] {
   const { g, fs, page } = ctx;
   if (!page.legend || !(g.legendH > 0)) return [];
@@ -59,6 +83,9 @@ export function drawLegend(ctx: PageContext): Shape[] {
   out.push(text('lg:head', m + 1.5, L + 4, fs * 0.95, ctx.texts.legend, { bold: true }));
   const perRow = Math.max(1, Math.floor(g.innerW / 46));
   const cellW = g.innerW / perRow;
+  // A label keeps 2.5 mm clear of the next cell's symbol and of the box's edge.
+  const labelW = cellW - LEGEND_LABEL_X - 2.5;
+  const labelSize = fs * 0.9;
   const colours = symbolColours(ctx.bw);
   ctx.legendItems.forEach((item, i) => {
     const cx = m + 1.5 + (i % perRow) * cellW;
@@ -96,7 +123,8 @@ export function drawLegend(ctx: PageContext): Shape[] {
         }
         break;
     }
-    out.push(text(`${k}:t`, cx + 9.5, cy + fs * 1.15, fs * 0.9, item.label));
+    const label = fitText(ctx, item.label, labelW, labelSize);
+    out.push(text(`${k}:t`, cx + LEGEND_LABEL_X, cy + fs * 1.15, label.size, label.text, { length: label.width }));
   });
   return out;
 }
@@ -104,6 +132,14 @@ export function drawLegend(ctx: PageContext): Shape[] {
 /** The dotted placeholder of an empty signature name. */
 export const SIGNATURE_PLACEHOLDER = '…………………';
 
+/** Room kept free between two footer texts on one line (mm). */
+const FOOTER_GAP = 3;
+
+/**
+ * The footer. The two signatures share a line, as do the note with the date
+ * and the page text: each text keeps to its own part of the line, drawn
+ * smaller (down to 70 %) or cut with "…" when it does not fit.
+ */
 export function drawFooter(ctx: PageContext): Shape[] {
   const { g, o, fs, texts, borehole, page } = ctx;
   const m = g.margin;
@@ -113,21 +149,30 @@ export function drawFooter(ctx: PageContext): Shape[] {
   out.push(line('f:rule', m, F + 1, m + g.innerW, F + 1, 0.2));
   if (o.footer?.signatures) {
     const size = fs * 0.9;
-    out.push(text('f:logged', m, F + 5, size, `${texts.loggedBy}: ${borehole.loggedBy || SIGNATURE_PLACEHOLDER}`));
-    out.push(text('f:checked', m + 0.4 * g.innerW, F + 5, size, `${texts.checkedBy}: ${borehole.checkedBy || SIGNATURE_PLACEHOLDER}`));
+    const split = 0.4 * g.innerW;
+    const logged = fitText(ctx, `${texts.loggedBy}: ${borehole.loggedBy || SIGNATURE_PLACEHOLDER}`, split - FOOTER_GAP, size);
+    const checked = fitText(ctx, `${texts.checkedBy}: ${borehole.checkedBy || SIGNATURE_PLACEHOLDER}`, g.innerW - split, size);
+    out.push(text('f:logged', m, F + 5, logged.size, logged.text, { length: logged.width }));
+    out.push(text('f:checked', m + split, F + 5, checked.size, checked.text, { length: checked.width }));
   }
+  let pageText: FittedText | null = null;
+  if (o.footer?.pageNumbers) {
+    const count = g.pages.length;
+    let full = `${texts.borehole} ${borehole.name ?? ''} · ${texts.page} ${page.index + 1} / ${count}`;
+    if (page.index < count - 1) full += ` · ${texts.continued} →`;
+    pageText = fitText(ctx, full, g.innerW, fs * 0.9);
+  }
+  const noteRoom = pageText?.text ? g.innerW - pageText.width - FOOTER_GAP : g.innerW;
   const note = o.footer?.note ?? '';
   let noteLine = note;
   if (o.footer?.printDate) {
     if (note) noteLine += ' · ';
     noteLine += `${texts.printed} ${formatLogDate(ctx.today, ctx.lang)}`;
   }
-  out.push(text('f:note', m, bottom, fs * 0.8, noteLine, { fill: '#444' }));
-  if (o.footer?.pageNumbers) {
-    const count = g.pages.length;
-    let pageText = `${texts.borehole} ${borehole.name ?? ''} · ${texts.page} ${page.index + 1} / ${count}`;
-    if (page.index < count - 1) pageText += ` · ${texts.continued} →`;
-    out.push(text('f:page', m + g.innerW, bottom, fs * 0.9, pageText, { anchor: 'end' }));
+  const fittedNote = fitText(ctx, noteLine, noteRoom, fs * 0.8);
+  out.push(text('f:note', m, bottom, fittedNote.size, fittedNote.text, { fill: '#444', length: fittedNote.width }));
+  if (pageText) {
+    out.push(text('f:page', m + g.innerW, bottom, pageText.size, pageText.text, { anchor: 'end', length: pageText.width }));
   }
   return out;
 }

@@ -4,6 +4,9 @@
 
 export const INK = '#111';
 
+/** Room a text keeps from the column or cell edge it faces (mm). */
+export const EDGE = 0.3;
+
 export type Anchor = 'start' | 'middle' | 'end';
 
 export interface LineShape {
@@ -22,15 +25,21 @@ export interface HitShape {
   x: number; y: number; w: number; h: number;
   fill: string; stroke: string; layerId: string;
 }
+/** `length`: the measured width the text is drawn to (its textLength), when known. */
 export interface TextShape {
   t: 'text'; k: string;
   x: number; y: number; size: number; text: string;
-  anchor: Anchor; bold: boolean; italic: boolean; fill: string | null;
+  anchor: Anchor; bold: boolean; italic: boolean; fill: string | null; length: number | null;
 }
-/** A header field: grey label with its colon, then the value in bold. */
+/**
+ * A header field: grey label with its colon, then the value in bold (smaller
+ * when `valueSize` is set); the lengths are the measured widths of the two
+ * parts, and `valueX` where the value starts when they are known.
+ */
 export interface FieldShape {
   t: 'field'; k: string;
-  x: number; y: number; size: number; label: string; value: string;
+  x: number; y: number; size: number; label: string; value: string; valueSize: number | null;
+  labelLength: number | null; valueLength: number | null; valueX: number | null;
 }
 export interface PathShape {
   t: 'path'; k: string;
@@ -64,13 +73,15 @@ export function rect(k: string, x: number, y: number, w: number, h: number, fill
   return { t: 'rect', k, x: r3(x), y: r3(y), w: r3(Math.max(0, w)), h: r3(Math.max(0, h)), fill, stroke, sw };
 }
 
-export interface TextStyle { anchor?: Anchor; bold?: boolean; italic?: boolean; fill?: string | null }
+/** `length`: the text's measured width, when the drawer knows it. */
+export interface TextStyle { anchor?: Anchor; bold?: boolean; italic?: boolean; fill?: string | null; length?: number | null }
 
 export function text(k: string, x: number, y: number, size: number, value: string, style: TextStyle = {}): TextShape {
   return {
     t: 'text', k, x: r3(x), y: r3(y), size: r3(size), text: value,
     anchor: style.anchor ?? 'start', bold: style.bold ?? false, italic: style.italic ?? false,
     fill: style.fill ?? null,
+    length: value !== '' && typeof style.length === 'number' && Number.isFinite(style.length) ? r3(style.length) : null,
   };
 }
 

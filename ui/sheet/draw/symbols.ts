@@ -5,9 +5,10 @@ import type { ColumnBox } from '../geometry';
 import { wellFillPatterns } from '../lithology';
 import { plainNumber } from '../numbers';
 import type { PageContext } from './context';
-import { EPS, num0 } from './context';
+import { EPS, baselineInBody, num0 } from './context';
+import { fitText } from './fit';
 import type { Shape } from './shapes';
-import { INK, circle, dropPath, line, path, points, rect, text } from './shapes';
+import { EDGE, INK, circle, dropPath, line, path, points, rect, text } from './shapes';
 
 /** Colours of the symbol columns in colour and in black-and-white mode. */
 export function symbolColours(bw: boolean) {
@@ -39,7 +40,9 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
       const fill = sample.type === 'undisturbed' ? INK : sample.type === 'core' ? `url(#${ctx.prefix}-SH)` : '#fff';
       out.push(rect(`sb:${k}`, s, r, 2.8, h, fill, INK, 0.2));
     }
-    out.push(text(`sx:${k}`, s + 3.8, r + Math.min(h, 3) / 2 + ctx.fs * 0.35, ctx.fs * 0.85, sample.label ?? ''));
+    const label = fitText(ctx, sample.label ?? '', box.x + box.w - EDGE - (s + 3.8), ctx.fs * 0.85);
+    const baseline = baselineInBody(ctx, r + Math.min(h, 3) / 2 + ctx.fs * 0.35, label.size);
+    out.push(text(`sx:${k}`, s + 3.8, baseline, label.size, label.text, { length: label.width }));
   }
 }
 
@@ -94,8 +97,10 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
     const yy = ctx.y(e.d);
     out.push(circle(`td:${e.t.id}`, xx, yy, 0.6, colour));
     const left = e.v > 0.7 * max;
-    out.push(text(`tv:${e.t.id}`, left ? xx - 1.2 : xx + 1.2, yy - 0.8, ctx.fs * 0.75, plainNumber(e.v), {
-      anchor: left ? 'end' : 'start',
+    const room = left ? xx - 1.2 - box.x - EDGE : box.x + box.w - EDGE - (xx + 1.2);
+    const value = fitText(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
+    out.push(text(`tv:${e.t.id}`, left ? xx - 1.2 : xx + 1.2, baselineInBody(ctx, yy - 0.8, value.size), value.size, value.text, {
+      anchor: left ? 'end' : 'start', length: value.width,
     }));
   }
 }
@@ -118,8 +123,8 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
       out.push(rect(`cq:${k}`, box.x + 0.8, y1 + 0.3 * (y2 - y1), (L * (run.rqd as number)) / 100, 0.4 * (y2 - y1), colours.rqd));
     }
     out.push(line(`ce:${k}`, box.x, y2, box.x + box.w, y2, 0.1));
-    const label = plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : '');
-    out.push(text(`ct:${k}`, box.x + box.w - 0.8, y1 + ctx.fs * 1.05, ctx.fs * 0.75, label, { anchor: 'end' }));
+    const label = fitText(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
+    out.push(text(`ct:${k}`, box.x + box.w - 0.8, baselineInBody(ctx, y1 + ctx.fs * 1.05, label.size), label.size, label.text, { anchor: 'end', length: label.width }));
   }
 }
 

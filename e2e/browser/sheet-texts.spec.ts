@@ -1,0 +1,127 @@
+import { expect, test } from '@playwright/test';
+import type { Page } from '@playwright/test';
+// @ts-expect-error plain ES module helpers without type declarations
+import { buildSheetPage } from '../pages/build.mjs';
+// @ts-expect-error plain ES module helpers without type declarations
+import { serveDir } from '../pages/serve.mjs';
+// @ts-expect-error plain ES module helpers without type declarations
+import { sheetFontWidths, sheetTextProblems } from '../fixtures/sheetTextCheck.mjs';
+
+// The drawn sheets in Chromium, where no Arial, Times New Roman or Arial
+// Narrow is installed (fontconfig answers DejaVu Sans): the sheet measures and
+// draws with faces of the same widths, and no text of any sheet runs into
+// another, across a column separator, out of its header field, heading cell
+// or legend cell, or out of the frame; for every built-in template, font,
+// font size, paper and orientation.
+
+let server: { url: string; close: () => Promise<void> };
+
+test.beforeAll(async () => {
+  server = await serveDir(await buildSheetPage());
+});
+
+test.afterAll(async () => {
+  await server?.close();
+});
+
+async function open(page: Page): Promise<void> {
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+  await page.addScriptTag({ content: `window.sheetTextProblems = ${sheetTextProblems.toString()};` });
+}
+
+test('"213,45" measures and draws with the widths of Arial, Arial Narrow and Times New Roman', async ({ page }) => {
+  await open(page);
+  const widths = await page.evaluate(sheetFontWidths);
+  const expected = { sans: 3.0586, condensed: 2.5083, serif: 2.75 };
+  for (const [name, em] of Object.entries(expected)) {
+    expect(widths[name].measured, name).toBeCloseTo(em, 3);
+    expect(widths[name].drawn, name).toBeCloseTo(em, 2);
+  }
+});
+
+const templates = [
+  'Inženýrská geologie (IG)',
+  'Skalní jádro',
+  'Geotechnika s SPT',
+  'Hydrogeologický vrt (HG)',
+  'Jednoduchý (grafika + popis)',
+];
+const boreholes = [
+  ['demo:J-1', 'J-1'],
+  ['demo:J-2', 'J-2'],
+  ['demo:HV-1', 'HV-1'],
+  ['long', 'J-1 with sixty-character header values'],
+];
+
+for (const [fixture, name] of boreholes) {
+  for (const template of templates) {
+    test(`${name} under "${template}": no text overlaps or leaves its place, in every font, size, paper and orientation`, async ({ page }) => {
+      await open(page);
+      const faults = await page.evaluate(({ fixture, template }) => {
+        const w = window as unknown as {
+          sheetPage: { show: (req: unknown) => number };
+          sheetTextProblems: () => string[];
+        };
+        const out: string[] = [];
+        for (const fontFamily of ['sans', 'condensed', 'serif']) {
+          for (const fontSize of [2.1, 2.5, 2.8, 3.2, 3.5]) {
+            for (const paper of ['A4', 'A3']) {
+              for (const orientation of ['portrait', 'landscape']) {
+                const options = { fontFamily, fontSize, paper, orientation };
+                const sheets = w.sheetPage.show({ fixture, template, options });
+                if (sheets < 1) out.push(`${JSON.stringify(options)}: no sheet drawn`);
+                const problems = w.sheetTextProblems();
+                if (problems.length) out.push(`${JSON.stringify(options)}:\n  ${problems.slice(0, 8).join('\n  ')}`);
+              }
+            }
+          }
+        }
+        return out;
+      }, { fixture, template });
+      expect(faults.join('\n')).toBe('');
+    });
+  }
+}
+
+test('J-1 ending exactly at the end of its first sheet, legend on the last: the end mark whole on both sheets', async ({ page }) => {
+  await open(page);
+  const found = await page.evaluate(() => {
+    const w = window as unknown as { sheetPage: { show: (req: unknown) => number }; sheetTextProblems: () => string[] };
+    const sheets = w.sheetPage.show({ fixture: 'J-1 to 21.575', template: 'Hydrogeologický vrt (HG)' });
+    const marks = [...document.querySelectorAll('svg.log-page')].map((svg) => {
+      const clip = svg.querySelector('defs clipPath rect')!.getBBox();
+      const mark = [...svg.querySelectorAll('g[clip-path] text')].find((t) => t.textContent!.startsWith('Konec vrtu'));
+      if (!mark) return null;
+      const box = mark.getBBox();
+      const baseline = Number(mark.getAttribute('y'));
+      return { text: mark.textContent, inside: baseline < clip.y + clip.height && baseline - 0.7 * Number(mark.getAttribute('font-size')) > clip.y && box.x >= clip.x };
+    });
+    return { sheets, marks, problems: w.sheetTextProblems() };
+  });
+  expect(found.sheets).toBe(2);
+  expect(found.marks).toEqual([{ text: 'Konec vrtu 21,58 m', inside: true }, { text: 'Konec vrtu 21,58 m', inside: true }]);
+  expect(found.problems).toEqual([]);
+});
+
+test('the check finds text drawn over text and across a column separator', async ({ page }) => {
+  // Control: a page with both faults planted is not passed as clean.
+  await open(page);
+  const problems = await page.evaluate(() => {
+    const w = window as unknown as { sheetPage: { show: (req: unknown) => number }; sheetTextProblems: () => string[] };
+    w.sheetPage.show({ fixture: 'demo:J-1' });
+    const body = document.querySelector('svg.log-page > g[clip-path]')!;
+    const first = body.querySelector('text')!;
+    const copy = first.cloneNode(true) as SVGTextElement;
+    copy.setAttribute('x', String(Number(first.getAttribute('x')) + 0.5));
+    body.appendChild(copy);
+    const wide = first.cloneNode(true) as SVGTextElement;
+    wide.textContent = 'Velmi dlouhý text přes celý sloupec a dál';
+    wide.removeAttribute('textLength');
+    wide.setAttribute('y', String(Number(first.getAttribute('y')) + 40));
+    body.appendChild(wide);
+    return w.sheetTextProblems();
+  });
+  expect(problems.some((p) => p.includes('overlaps'))).toBe(true);
+  expect(problems.some((p) => p.includes('crosses a column separator'))).toBe(true);
+});
