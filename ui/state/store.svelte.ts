@@ -8,7 +8,8 @@ import { newBorehole, newSite, type Borehole, type Site } from '../records/recor
 import { builtInTemplates, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
-import { storage, type DbInfo, type SiteFields, type StorageAdapter } from './storage';
+import { storage } from './storage';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */
