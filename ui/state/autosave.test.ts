@@ -199,7 +199,7 @@ describe('start-up load', () => {
     const notices: string[] = [];
     await started(fakeStorage(), notices);
     expect(notices).toHaveLength(1);
-    expect(notices[0]).toMatch(/Vynecháno: lokalita 1, vrt 1: záznam není objekt; .*lokalita 1, vrt 8: záznam není objekt a 3 dalších\.$/);
+    expect(notices[0]).toMatch(/Vynecháno: lokalita 1, vrt 1: záznam není objekt; .*lokalita 1, vrt 8: záznam není objekt a další \(3\)\.$/);
   });
 
   it('keeps two sites of the older list that share an id, giving the second a fresh one', async () => {

@@ -127,7 +127,7 @@ const UNREAD_NAMED = 8;
 /** The one notice about the parts of the older local copy that were left out. */
 export function legacyNotice(unread: readonly string[]): string {
   const named = unread.slice(0, UNREAD_NAMED).join('; ');
-  const more = unread.length > UNREAD_NAMED ? ` a ${unread.length - UNREAD_NAMED} dalších` : '';
+  const more = unread.length > UNREAD_NAMED ? ` a další (${unread.length - UNREAD_NAMED})` : '';
   return `Data ze starší verze programu se nepodařilo načíst celá. Vynecháno: ${named}${more}.`;
 }
 
