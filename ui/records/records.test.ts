@@ -131,7 +131,11 @@ describe('factories', () => {
 
   it.each([
     ['empty table', undefined, { from: 1, to: 1.2, type: 'disturbed', label: '' }],
-    ['after 2.1 (unrounded sum)', { id: 'a', from: 1, to: 2.1, type: 'core', label: 'V1' }, { from: 3.1, to: 3.3000000000000003, type: 'core', label: '' }],
+    // The double sums would be 3.3000000000000003 and 1.1400000000000001 …
+    ['after 2.1 (rounded)', { id: 'a', from: 1, to: 2.1, type: 'core', label: 'V1' }, { from: 3.1, to: 3.3, type: 'core', label: '' }],
+    ['after 0.14 (rounded)', { id: 'a', from: 0, to: 0.14, type: 'disturbed', label: '' }, { from: 1.14, to: 1.34, type: 'disturbed', label: '' }],
+    // … and 3.5999999999999996 after a default sample ending at 2.4.
+    ['after 2.4 (rounded)', { id: 'a', from: 2.2, to: 2.4, type: 'core', label: '' }, { from: 3.4, to: 3.6, type: 'core', label: '' }],
     ['after a null to', { id: 'a', from: 1, to: null, type: 'water', label: 'V1' }, { from: 1, to: 1.2, type: 'water', label: '' }],
   ])('newSample on %s', (_name, last, expected) => {
     const s = newSample(last);
@@ -141,7 +145,9 @@ describe('factories', () => {
 
   it.each([
     ['empty table', undefined, { depth: 1.5, kind: 'SPT', value: 0 }],
-    ['after 1.1 DPH', { id: 'a', depth: 1.1, kind: 'DPH', value: 12 }, { depth: 1.1 + 1.5, kind: 'DPH', value: 0 }],
+    ['after 1.1 DPH', { id: 'a', depth: 1.1, kind: 'DPH', value: 12 }, { depth: 2.6, kind: 'DPH', value: 0 }],
+    ['after 0.14 (rounded, not 1.6400000000000001)', { id: 'a', depth: 0.14, kind: 'SPT', value: 3 }, { depth: 1.64, kind: 'SPT', value: 0 }],
+    ['after a null depth', { id: 'a', depth: null, kind: 'SPT', value: 3 }, { depth: 1.5, kind: 'SPT', value: 0 }],
   ])('newInSituTest on %s', (_name, last, expected) => {
     const t = newInSituTest(last);
     expect(Object.keys(t)).toEqual(['id', 'depth', 'kind', 'value']);
@@ -150,7 +156,8 @@ describe('factories', () => {
 
   it.each([
     ['empty table', undefined, { from: 0, to: 1.5 }],
-    ['after 2.1', { id: 'a', from: 0, to: 2.1, recovery: 50, rqd: 20 }, { from: 2.1, to: 2.1 + 1.5 }],
+    ['after 2.1', { id: 'a', from: 0, to: 2.1, recovery: 50, rqd: 20 }, { from: 2.1, to: 3.6 }],
+    ['after 0.72 (rounded, not 2.2199999999999998)', { id: 'a', from: 0, to: 0.72, recovery: 50, rqd: 20 }, { from: 0.72, to: 2.22 }],
   ])('newCoreRun on %s', (_name, last, expected) => {
     const c = newCoreRun(last);
     expect(Object.keys(c)).toEqual(['id', 'from', 'to', 'recovery', 'rqd']);

@@ -218,15 +218,13 @@ export function demoLayer(
   };
 }
 
-// The child factories add plain floating-point offsets on purpose: only
-// layers are rounded.
+// The child factories continue the list from its last record. Their default
+// depths are sums, rounded to centimetres as layer bases are, so a new row
+// shows 3,3 rather than the double sum 3,3000000000000003.
 
 export function newSample(last?: Sample | null): Sample {
   const p = last?.to ?? 0;
-  // The end is the start plus 0.2, summed in that order and not rounded:
-  // after 2.1 the new sample runs from 3.1 to 3.3000000000000003.
-  const from = p + 1;
-  return { id: newId(), from, to: from + 0.2, type: last ? last.type : 'disturbed', label: '' };
+  return { id: newId(), from: round2(p + 1), to: round2(p + 1.2), type: last ? last.type : 'disturbed', label: '' };
 }
 
 export function newWaterLevel(borehole: Borehole): WaterLevel {
@@ -235,12 +233,13 @@ export function newWaterLevel(borehole: Borehole): WaterLevel {
 
 export function newInSituTest(last?: InSituTest | null): InSituTest {
   const p = last?.depth ?? 0;
-  return { id: newId(), depth: p + 1.5, kind: last ? last.kind : 'SPT', value: 0 };
+  return { id: newId(), depth: round2(p + 1.5), kind: last ? last.kind : 'SPT', value: 0 };
 }
 
 export function newCoreRun(last?: CoreRun | null): CoreRun {
   const p = last?.to ?? 0;
-  return { id: newId(), from: p, to: p + 1.5, recovery: 100, rqd: null };
+  // The run starts where the last one ended, exactly as the user typed it.
+  return { id: newId(), from: p, to: round2(p + 1.5), recovery: 100, rqd: null };
 }
 
 export function newWellElement(last: WellElement | null | undefined, borehole: Borehole): WellElement {

@@ -43,8 +43,8 @@ function settledSettings(extra: Record<string, string> = {}): Record<string, str
   };
 }
 
-async function started(fake: FakeStorage): Promise<Store> {
-  const store = new Store(fake, { start: true });
+async function started(fake: FakeStorage, notices: string[] = []): Promise<Store> {
+  const store = new Store(fake, { start: true, notify: (text) => void notices.push(text) });
   stores.push(store);
   await store.started;
   return store;
@@ -124,12 +124,102 @@ describe('start-up load', () => {
     ['an empty sites list', '{"sites":[]}'],
     ['text that is not JSON', '{"sites": ['],
     ['sites that are not a list', '{"sites":"Alfa"}'],
-    ['a site that is not an object', '{"sites":[42]}'],
   ])('seeds the demonstration sites when the older key holds %s', async (_what, text) => {
     localStorage.setItem(LEGACY_KEY, text);
-    const store = await started(fakeStorage());
+    const notices: string[] = [];
+    const store = await started(fakeStorage(), notices);
     expect(store.sites.map((s) => s.name)).toEqual(['Bytový dům Libeň', 'Monitoring skládky Kladno']);
     expect(localStorage.getItem(LEGACY_KEY)).toBe(text);
+    expect(notices).toEqual([]);
+  });
+
+  describe('an older list holding values of the wrong kind', () => {
+    // Values as an older version or a hand edit could have left them.
+    const cases: [string, unknown[], (sites: Site[]) => unknown, unknown, string[]][] = [
+      [
+        'a number kept as text',
+        [{ id: 's1', name: 'Alfa', boreholes: [{ id: 'b1', name: 'A-1', elevation: '213,45', x: 5 }] }],
+        (sites) => sites[0].boreholes[0],
+        { name: 'A-1', elevation: null, x: 5, method: 'Rotační jádrové' },
+        ['lokalita 1, vrt 1: pole „elevation“ má nesprávný typ'],
+      ],
+      [
+        'a text kept as a number, and a list that is not a list',
+        [{ id: 's1', name: 42, code: '2026-1', boreholes: [{ id: 'b1', name: 'A-1', samples: 'žádné', layers: [{ to: 2, description: 7 }] }] }],
+        (sites) => [sites[0].name, sites[0].code, sites[0].boreholes[0].samples, sites[0].boreholes[0].layers.map((l) => [l.to, l.description])],
+        ['', '2026-1', [], [[2, '']]],
+        [
+          'lokalita 1: pole „name“ má nesprávný typ',
+          'lokalita 1, vrt 1, vrstva 1: pole „description“ má nesprávný typ',
+          'lokalita 1, vrt 1: pole „samples“ není seznam',
+        ],
+      ],
+      [
+        'records that are not objects among good ones',
+        [7, { id: 's2', name: 'Beta', boreholes: [null, { id: 'b2', name: 'B-1', layers: ['x', { to: 3 }] }] }],
+        (sites) => [sites.map((s) => s.name), sites[0].boreholes.map((b) => b.name), sites[0].boreholes[0].layers.map((l) => l.to)],
+        [['Beta'], ['B-1'], [3]],
+        ['lokalita 1: záznam není objekt', 'lokalita 2, vrt 1: záznam není objekt', 'lokalita 2, vrt 2, vrstva 1: záznam není objekt'],
+      ],
+    ];
+
+    it.each(cases)('%s: reads the rest, names what was left out, and marks the start seeded only once stored', async (_what, list, pick, expected, unread) => {
+      localStorage.setItem(LEGACY_KEY, JSON.stringify({ sites: list }));
+      const fake = fakeStorage();
+      const notices: string[] = [];
+      const store = await started(fake, notices);
+      expect(pick(store.sites)).toMatchObject(expected as object);
+      expect(notices).toEqual([`Data ze starší verze programu se nepodařilo načíst celá. Vynecháno: ${unread.join('; ')}.`]);
+      expect(fake.log).not.toContain('setSetting seeded');
+      await autosave(store);
+      expect([...fake.sites.values()].map((s) => s.site.name)).toEqual(store.sites.map((s) => s.name));
+      expect(fake.settings.get('seeded')).toMatch(ISO);
+      expect(localStorage.getItem(LEGACY_KEY)).toBe(JSON.stringify({ sites: list }));
+    });
+  });
+
+  it('starts empty and unmarked when nothing of the older list can be read, and says so at every start', async () => {
+    localStorage.setItem(LEGACY_KEY, '{"sites":[42,"Alfa"]}');
+    const fake = fakeStorage();
+    for (let start = 0; start < 2; start++) {
+      const notices: string[] = [];
+      const store = await started(fake, notices);
+      expect(store.sites).toEqual([]);
+      expect(notices).toEqual([
+        'Data ze starší verze programu se nepodařilo načíst celá. Vynecháno: lokalita 1: záznam není objekt; lokalita 2: záznam není objekt.',
+      ]);
+      await autosave(store);
+      expect(fake.settings.has('seeded')).toBe(false);
+      store.dispose();
+    }
+  });
+
+  it('names at most eight unread parts in its notice', async () => {
+    localStorage.setItem(LEGACY_KEY, JSON.stringify({ sites: [{ name: 'Alfa', boreholes: Array.from({ length: 11 }, () => 0) }] }));
+    const notices: string[] = [];
+    await started(fakeStorage(), notices);
+    expect(notices).toHaveLength(1);
+    expect(notices[0]).toMatch(/Vynecháno: lokalita 1, vrt 1: záznam není objekt; .*lokalita 1, vrt 8: záznam není objekt a další \(3\)\.$/);
+  });
+
+  it('keeps two sites of the older list that share an id, giving the second a fresh one', async () => {
+    const [alfa] = storedSites();
+    localStorage.setItem(LEGACY_KEY, JSON.stringify({ sites: [alfa, { ...alfa, name: 'Alfa 2', boreholes: [] }] }));
+    const store = await started(fakeStorage());
+    expect(store.sites.map((s) => s.name)).toEqual(['Alfa', 'Alfa 2']);
+    expect(store.sites[0].id).toBe(alfa.id);
+    expect(store.sites[1].id).not.toBe(alfa.id);
+  });
+
+  it('reads the older list again when the program closed before its sites were stored', async () => {
+    localStorage.setItem(LEGACY_KEY, JSON.stringify({ sites: storedSites() }));
+    const fake = fakeStorage();
+    const first = await started(fake);
+    first.dispose(); // closed within the first quarter second
+    const next = await started(fake);
+    expect(next.sites.map((s) => s.name)).toEqual(['Alfa', 'Beta']);
+    await autosave(next);
+    expect(fake.log.filter((l) => l === 'setSetting seeded')).toHaveLength(1);
   });
 
   it('starts empty when storage has no site but was seeded before, and does not read the older key', async () => {

@@ -2,7 +2,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it } from 'vitest';
 import { newBorehole, newLayer, newSite, type Site } from '../records/records';
 import { createBrowserStorage, DB_NAME, DEMO_PATH } from './browserStorage';
-import type { SiteFields } from './storage';
+import type { SiteFields } from './storageAdapter';
 
 const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 

@@ -2,7 +2,7 @@
 // Every operation runs in one transaction and settles when that transaction
 // completes, so a resolved save is really stored.
 import type { Borehole, Site } from '../records/records';
-import type { DbInfo, SiteFields, StorageAdapter } from './storage';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export const DB_NAME = 'stralo-demo';
 export const DB_VERSION = 1;

@@ -2,7 +2,7 @@
 // exactly the argument keys the host reads, and nothing else.
 import type { Borehole, Site } from '../records/records';
 import { invoke } from './bridge';
-import type { DbInfo, SiteFields, StorageAdapter } from './storage';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 

@@ -184,7 +184,7 @@ describe('import', () => {
     expect(v1.water.map(({ id: _i, ...w }) => w)).toEqual([{ depth: 3, kind: 'struck', date: '' }]);
   });
 
-  it('gives fresh ids to records whose ids are taken, and skips a site repeated in the file', async () => {
+  it('gives fresh ids to records whose ids are taken, and to a site that repeats an id of the file', async () => {
     const existing = site('Alfa');
     const store = storeWith([existing]);
     const takenBorehole = existing.boreholes[0].id;
@@ -198,14 +198,18 @@ describe('import', () => {
       ],
     }));
     await importSites(store);
-    expect(alerts).toEqual(['Importováno lokalit: 1, přeskočeno (už existují): 1.']);
+    // The second n1 is not in the store: it is a site of its own, not one that exists already.
+    expect(alerts).toEqual(['Importováno lokalit: 2.']);
+    expect(store.sites.map((s) => s.name)).toEqual(['Nová', 'Nová podruhé', 'Alfa']);
+    expect(store.sites[0].id).toBe('n1');
+    expect(store.sites[1].id).not.toBe('n1');
     const copy = store.sites[0].boreholes[0];
     expect(copy.id).not.toBe(takenBorehole);
     const ids = copy.layers.map((l) => l.id);
     expect(ids[0]).not.toBe(takenLayer);
     expect(ids[1]).toBe('L');
     expect(new Set(ids).size).toBe(3);
-    expect(store.sites[1].boreholes[0].id).toBe(takenBorehole);
+    expect(store.sites[2].boreholes[0].id).toBe(takenBorehole);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // An in-memory storage adapter for tests: it logs every call, keeps what was
 // written, and can be told to fail a call or to hold calls until released.
 import type { Borehole, Site } from '../records/records';
-import type { DbInfo, SiteFields, StorageAdapter } from './storage';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface FakeStorage extends StorageAdapter {
   /** One line per call, e.g. "saveSite A@0", "saveBorehole J-1@0", "setSetting session". */

@@ -1,10 +1,13 @@
 // Reads sites that come from outside the program (an exchange file, the older
 // local-storage copy) into complete records. Missing fields and lists get the
-// factories' defaults, so every view can rely on every field; values of the
-// wrong kind are refused, because storage would refuse them on every save.
-// Only known fields are kept, and ids that would clash with records already
-// in the store are replaced, so an import can never take over or overwrite
-// another borehole's rows in storage.
+// factories' defaults, so every view can rely on every field. Values of the
+// wrong kind can never be kept, because storage would refuse them on every
+// save: an exchange file is refused whole (the user still has it and is told
+// why), while the older local copy, which is read only once, is taken as far
+// as it can be read and what was left out is listed. Only known fields are
+// kept, and ids that would clash with records already in the store or earlier
+// in the list are replaced, so an import can never take over or overwrite
+// another site's or borehole's rows in storage.
 import {
   newBorehole,
   newCoreRun,
@@ -139,22 +142,45 @@ const siteFields: [string, Kind][] = [
 const remoteFields = ['remoteId', 'remoteRev', 'pulledAt', 'updatedAt'] as const;
 
 /**
+ * What is done with a part that cannot be read: refusing throws, so the whole
+ * list is refused; otherwise the part is left out and the reader goes on.
+ */
+type Refuse = (message: string) => void;
+
+const refuseAll: Refuse = (message) => {
+  throw new SiteReadError(message);
+};
+
+/**
  * One field: an absent or null value takes the default (a number stays
  * unknown rather than invented, so it becomes null); a value of another kind
- * is refused.
+ * is refused, and when reading goes on it takes the default as well.
  */
-function field(raw: Loose, key: string, kind: Kind, fallback: unknown, where: string): unknown {
+function field(raw: Loose, key: string, kind: Kind, fallback: unknown, where: string, refuse: Refuse): unknown {
   const v = raw[key];
-  if (v === undefined || v === null) return kind === 'text' ? fallback : null;
-  if (kind === 'number' ? typeof v === 'number' && Number.isFinite(v) : typeof v === 'string') return v;
-  throw new SiteReadError(`${where}: pole „${key}“ má nesprávný typ`);
+  if (v !== undefined && v !== null) {
+    if (kind === 'number' ? typeof v === 'number' && Number.isFinite(v) : typeof v === 'string') return v;
+    refuse(`${where}: pole „${key}“ má nesprávný typ`);
+  }
+  return kind === 'text' ? fallback : null;
 }
 
-function list(raw: Loose, key: string, where: string): unknown[] {
+function list(raw: Loose, key: string, where: string, refuse: Refuse): unknown[] {
   const v = raw[key];
   if (v === undefined || v === null) return [];
   if (Array.isArray(v)) return v;
-  throw new SiteReadError(`${where}: pole „${key}“ není seznam`);
+  refuse(`${where}: pole „${key}“ není seznam`);
+  return [];
+}
+
+/** The entries of a list that are records; the others are refused. */
+function objects(items: unknown[], where: (i: number) => string, refuse: Refuse): [Loose, string][] {
+  const out: [Loose, string][] = [];
+  items.forEach((item, i) => {
+    if (isObject(item)) out.push([item, where(i)]);
+    else refuse(`${where(i)}: záznam není objekt`);
+  });
+  return out;
 }
 
 /** A fresh id when the given one is missing or already taken; records the id as taken. */
@@ -164,32 +190,31 @@ function uniqueId(raw: unknown, taken: Set<string>): string {
   return id;
 }
 
-function readBorehole(raw: unknown, where: string, taken: Set<string>): Borehole {
-  if (!isObject(raw)) throw new SiteReadError(`${where}: záznam není objekt`);
+function readBorehole(raw: Loose, where: string, taken: Set<string>, refuse: Refuse): Borehole {
   const defaults = newBorehole('') as unknown as Loose;
   const out: Loose = { id: uniqueId(raw.id, taken) };
-  for (const [key, kind] of boreholeFields) out[key] = field(raw, key, kind, defaults[key], where);
+  for (const [key, kind] of boreholeFields) out[key] = field(raw, key, kind, defaults[key], where, refuse);
   for (const [key, shape] of Object.entries(childShapes)) {
-    out[key] = list(raw, key, where).map((child, i) => {
-      const at = `${where}, ${shape.label} ${i + 1}`;
-      if (!isObject(child)) throw new SiteReadError(`${at}: záznam není objekt`);
+    const children = objects(list(raw, key, where, refuse), (i) => `${where}, ${shape.label} ${i + 1}`, refuse);
+    out[key] = children.map(([child, at]) => {
       const childDefaults = shape.defaults();
       const record: Loose = { id: uniqueId(child.id, taken) };
-      for (const [k, kind] of shape.fields) record[k] = field(child, k, kind, childDefaults[k], at);
+      for (const [k, kind] of shape.fields) record[k] = field(child, k, kind, childDefaults[k], at, refuse);
       return record;
     });
   }
   return out as unknown as Borehole;
 }
 
-function readSite(raw: Loose, id: string, where: string, taken: Set<string>): Site {
+function readSite(raw: Loose, id: string, where: string, taken: Set<string>, refuse: Refuse): Site {
   const defaults = newSite('') as unknown as Loose;
   const out: Loose = { id };
-  for (const [key, kind] of siteFields) out[key] = field(raw, key, kind, defaults[key], where);
-  out.boreholes = list(raw, 'boreholes', where).map((b, j) => readBorehole(b, `${where}, vrt ${j + 1}`, taken));
-  out.origin = field(raw, 'origin', 'text', defaults.origin, where) || 'local';
+  for (const [key, kind] of siteFields) out[key] = field(raw, key, kind, defaults[key], where, refuse);
+  const boreholes = objects(list(raw, 'boreholes', where, refuse), (j) => `${where}, vrt ${j + 1}`, refuse);
+  out.boreholes = boreholes.map(([b, at]) => readBorehole(b, at, taken, refuse));
+  out.origin = field(raw, 'origin', 'text', defaults.origin, where, refuse) || 'local';
   for (const key of remoteFields) {
-    if (key in raw) out[key] = field(raw, key, 'textOrNull', null, where);
+    if (key in raw) out[key] = field(raw, key, 'textOrNull', null, where, refuse);
   }
   return out as unknown as Site;
 }
@@ -209,34 +234,40 @@ export function recordIds(sites: readonly Site[]): Set<string> {
 }
 
 /**
- * Reads a list of sites from outside. A site whose id is among `siteIds`, or
- * repeats an earlier site of the list, is skipped; the others come back
- * complete, in list order. `takenIds` holds the borehole and child record ids
- * already in use and receives the new ones. Throws SiteReadError with a short
- * Czech message for records that are not objects or values of a wrong kind.
+ * Reads a list of sites from outside. A site whose id is among `siteIds` is
+ * skipped as already there; a site repeating the id of an earlier one in the
+ * list is a different record and gets a fresh id, as boreholes do. The others
+ * come back complete, in list order. `takenIds` holds the borehole and child
+ * record ids already in use and receives the new ones.
+ *
+ * Without `unread`, records that are not objects and values of a wrong kind
+ * refuse the whole list with a SiteReadError and a short Czech message. With
+ * it, each such part is left out (a value takes its default), its message is
+ * added to `unread`, and everything else is read.
  */
 export function readSites(
   raw: readonly unknown[],
   siteIds: ReadonlySet<string>,
   takenIds: Set<string>,
+  unread?: string[],
 ): { added: Site[]; skipped: number } {
+  const refuse: Refuse = unread ? (message) => void unread.push(message) : refuseAll;
   const added: Site[] = [];
   const seen = new Set<string>();
   let skipped = 0;
-  raw.forEach((item, i) => {
-    const where = `lokalita ${i + 1}`;
-    if (!isObject(item)) throw new SiteReadError(`${where}: záznam není objekt`);
-    const id = item.id;
+  for (const [item, where] of objects([...raw], (i) => `lokalita ${i + 1}`, refuse)) {
+    let id = item.id;
     if (id !== undefined && id !== null && typeof id !== 'string') {
-      throw new SiteReadError(`${where}: pole „id“ má nesprávný typ`);
+      refuse(`${where}: pole „id“ má nesprávný typ`);
+      id = undefined;
     }
-    if (typeof id === 'string' && id !== '' && (siteIds.has(id) || seen.has(id))) {
+    if (typeof id === 'string' && id !== '' && siteIds.has(id)) {
       skipped++;
-      return;
+      continue;
     }
-    const siteId = typeof id === 'string' && id !== '' ? id : newId();
+    const siteId = typeof id === 'string' && id !== '' && !seen.has(id) ? id : newId();
     seen.add(siteId);
-    added.push(readSite(item, siteId, where, takenIds));
-  });
+    added.push(readSite(item, siteId, where, takenIds, refuse));
+  }
   return { added, skipped };
 }

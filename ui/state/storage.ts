@@ -1,40 +1,11 @@
-// The storage interface of the interface and the one adapter of the page: the
-// native database behind the desktop shell's commands, or IndexedDB when the
-// page runs in an ordinary browser as the demonstration.
-import type { Borehole, Site } from '../records/records';
+// The one storage adapter of the page: the native database behind the desktop
+// shell's commands, or IndexedDB when the page runs in an ordinary browser as
+// the demonstration. The adapters take their types from storageAdapter.ts, so
+// choosing one here imports nothing that imports this module back.
 import { hasBridge } from './bridge';
 import { createBrowserStorage } from './browserStorage';
 import { createDesktopStorage } from './desktopStorage';
-
-/** Storage information as the about dialog shows it. */
-export interface DbInfo {
-  path: string;
-  nextToExe: boolean;
-  sqliteVersion: string;
-  schemaVersion: number;
-  sites: number;
-  boreholes: number;
-  layers: number;
-}
-
-/** A site as it is written: every field but its boreholes. */
-export type SiteFields = Omit<Site, 'boreholes'>;
-
-/**
- * Every operation is asynchronous; a failure rejects with an Error whose
- * message is the text shown to the user.
- */
-export interface StorageAdapter {
-  info(): Promise<DbInfo>;
-  /** All sites in storage order, each with its boreholes and their child lists. */
-  loadAll(): Promise<Site[]>;
-  saveSite(site: SiteFields, position: number): Promise<void>;
-  saveBorehole(siteId: string, borehole: Borehole, position: number): Promise<void>;
-  deleteSite(id: string): Promise<void>;
-  deleteBorehole(id: string): Promise<void>;
-  getSetting(key: string): Promise<string | null>;
-  setSetting(key: string, value: string): Promise<void>;
-}
+import type { StorageAdapter } from './storageAdapter';
 
 /** True exactly when the page keeps its data in the browser (no desktop shell). */
 export const isWebDemo: boolean = !hasBridge();

@@ -8,7 +8,8 @@ import { newBorehole, newSite, type Borehole, type Site } from '../records/recor
 import { builtInTemplates, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
-import { storage, type DbInfo, type SiteFields, type StorageAdapter } from './storage';
+import { storage } from './storage';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */
@@ -92,23 +93,54 @@ function localTime(d = new Date()): string {
   return `${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
 }
 
-/** Sites kept under the older local-storage key, or null when there are none to take. */
-function legacySites(): Site[] | null {
+/** The user's sites kept under the older local-storage key, as far as they can be read. */
+export interface LegacySites {
+  sites: Site[];
+  /** One line for each record or value that could not be read and was left out. */
+  unread: string[];
+}
+
+/**
+ * The list under the older local-storage key, or null when it holds no sites
+ * (no key, text that is not JSON, no list or an empty one). A list with sites
+ * is the user's data: it is read as an exchange file is, but a record or a
+ * value that cannot be read is left out and named instead of dropping all.
+ */
+export function legacySites(): LegacySites | null {
+  let parsed: unknown;
   try {
     const text = globalThis.localStorage?.getItem(LEGACY_KEY);
     if (!text) return null;
-    const parsed: unknown = JSON.parse(text);
-    if (!isObject(parsed) || !Array.isArray(parsed.sites) || parsed.sites.length === 0) return null;
-    const { added } = readSites(parsed.sites, new Set(), new Set());
-    return added.length > 0 ? added : null;
+    parsed = JSON.parse(text);
   } catch {
     return null;
   }
+  if (!isObject(parsed) || !Array.isArray(parsed.sites) || parsed.sites.length === 0) return null;
+  const unread: string[] = [];
+  const { added } = readSites(parsed.sites, new Set(), new Set(), unread);
+  return { sites: added, unread };
+}
+
+/** At most this many unread parts are named one by one in the notice. */
+const UNREAD_NAMED = 8;
+
+/** The one notice about the parts of the older local copy that were left out. */
+export function legacyNotice(unread: readonly string[]): string {
+  const named = unread.slice(0, UNREAD_NAMED).join('; ');
+  const more = unread.length > UNREAD_NAMED ? ` a další (${unread.length - UNREAD_NAMED})` : '';
+  return `Data ze starší verze programu se nepodařilo načíst celá. Vynecháno: ${named}${more}.`;
 }
 
 export interface StoreOptions {
   /** Start the start-up load from the constructor (the page does; tests choose). */
   start?: boolean;
+  /** Shows a notice to the user; a message box of the page by default. */
+  notify?: (text: string) => void;
+}
+
+function showNotice(text: string): void {
+  // After the current step, so the page behind the box is drawn first.
+  setTimeout(() => window.alert(text), 0);
 }
 
 // The page's store loads at once; under the test runner it stays pristine so
@@ -153,12 +185,21 @@ export class Store {
   readonly started: Promise<void>;
 
   private readonly storage: StorageAdapter;
+  private readonly notify: (text: string) => void;
+  /**
+   * The sites came from the older local copy: "seeded" is written once a pass
+   * has stored them, so a program closed before that reads the copy again.
+   */
+  private seedAfterSave = false;
+  /** A notice of the start-up load, shown once the page is ready. */
+  private startNotice = '';
   private stopWatcher: (() => void) | null = null;
   /** Each borehole's JSON text as of its last change, kept by the watcher. */
   private boreholeTexts = new WeakMap<Borehole, string>();
 
   constructor(adapter: StorageAdapter = storage, opts: StoreOptions = {}) {
     this.storage = adapter;
+    this.notify = opts.notify ?? showNotice;
     const start = opts.start ?? startOnLoad;
     this.started = start
       ? this.init().catch((e: unknown) => {
@@ -321,6 +362,7 @@ export class Store {
     if (this.startSiteId === null) this.startSiteId = this.sites[0]?.id ?? null;
     this.ready = true;
     this.startWatcher();
+    if (this.startNotice) this.notify(this.startNotice);
   }
 
   async loadFromDb(): Promise<void> {
@@ -331,8 +373,18 @@ export class Store {
 
     if (loaded.length === 0 && !seeded) {
       // First start: nothing is remembered as saved, so the first pass writes it all.
-      this.sites = legacySites() ?? demoSites();
-      await adapter.setSetting('seeded', new Date().toISOString());
+      const legacy = legacySites();
+      if (legacy) {
+        // The user's own data, never buried under demonstration sites. When
+        // nothing of it could be read the store starts empty and unmarked,
+        // so the next start reads the copy (and says so) again.
+        this.sites = legacy.sites;
+        this.seedAfterSave = legacy.sites.length > 0;
+        if (legacy.unread.length > 0) this.startNotice = legacyNotice(legacy.unread);
+      } else {
+        this.sites = demoSites();
+        await adapter.setSetting('seeded', new Date().toISOString());
+      }
     } else {
       this.sites = loaded;
       this.rememberSaved(loaded);
@@ -534,6 +586,11 @@ export class Store {
         await adapter.setSetting(key, text);
         this.lastSettings.set(key, text);
       }
+    }
+
+    if (this.seedAfterSave) {
+      await adapter.setSetting('seeded', new Date().toISOString());
+      this.seedAfterSave = false;
     }
 
     if (wrote) this.dbInfo = await adapter.info();

@@ -306,6 +306,28 @@ describe('OutputOptionsPanel', () => {
     expect(store.options.margin).toBe(5);
   });
 
+  it('refuses a built-in template name with a note by the field', () => {
+    mountInBody(OutputOptionsPanel, {});
+    const name = screen.getByLabelText('Název šablony') as HTMLInputElement;
+    const save = screen.getByRole('button', { name: 'Uložit' }) as HTMLButtonElement;
+    typeInto(name, ' Skalní jádro ');
+    const note = document.getElementById('template-name-refusal');
+    expect(note?.textContent).toBe('Tento název má vestavěná šablona, zvolte jiný.');
+    expect(name.getAttribute('aria-invalid')).toBe('true');
+    expect(name.getAttribute('aria-describedby')).toBe('template-name-refusal');
+    expect(save.disabled).toBe(true);
+    fireEvent.keyDown(name, { key: 'Enter' });
+    flushSync();
+    expect(store.templates).toEqual([]);
+    expect(name.value).toBe(' Skalní jádro ');
+
+    typeInto(name, 'Skalní jádro – moje');
+    expect(document.getElementById('template-name-refusal')).toBeNull();
+    expect(name.getAttribute('aria-invalid')).toBe('false');
+    click(save);
+    expect(store.templates.map((t) => t.name)).toEqual(['Skalní jádro – moje']);
+  });
+
   it('opens afresh with an empty name field when mounted again', () => {
     const unmount = mountInBody(OutputOptionsPanel, {});
     click(section('Grafy'));

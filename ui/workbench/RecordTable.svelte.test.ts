@@ -93,6 +93,8 @@ describe('RecordTable', () => {
     expect(b.samples[1].from).toBe(3.1);
     expect(bodyRows()).toHaveLength(2);
     expect((within(bodyRows()[1]).getByLabelText('Od [m]') as HTMLInputElement).value).toBe('3,1');
+    // The default end is rounded: 3,3, not the double sum 3,3000000000000003.
+    expect((within(bodyRows()[1]).getByLabelText('Do [m]') as HTMLInputElement).value).toBe('3,3');
   });
 
   it('edits each column type in place in the record', () => {

@@ -4,7 +4,8 @@ import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { demoLayer, newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates } from '../sheet/options';
-import { store } from '../state/store.svelte';
+import { store, type PanelId } from '../state/store.svelte';
+import { selectLayer } from './layerOps';
 import { mountInBody, unmountAll } from '../testing/mount';
 import Workbench from './Workbench.svelte';
 
@@ -303,5 +304,51 @@ describe('Workbench', () => {
     store.active = null;
     mountWorkbench();
     expect(document.querySelector('.workbench')).toBeNull();
+  });
+});
+
+describe('Workbench fields follow the record on screen', () => {
+  let second: Borehole;
+
+  beforeEach(() => {
+    const b = newBorehole('J-2');
+    b.elevation = 213.92;
+    b.dateEnd = '2026-10-14';
+    b.layers = [demoLayer(1.1, 'FILL', 'Navážka')];
+    // Rows of two boreholes may share an id (data from older files): the
+    // field must still follow the record, not the row's key.
+    b.water = [{ id: 'w1', depth: 5.9, kind: 'struck', date: '2026-10-14' }];
+    store.sites[0].boreholes.push(b);
+    second = store.sites[0].boreholes[1];
+    borehole.elevation = 213.45;
+    borehole.water = [{ id: 'w1', depth: 5.4, kind: 'struck', date: '2026-10-12' }];
+    store.tabs = [borehole.id, second.id];
+  });
+
+  const toSecond = () => (store.active = second.id);
+  const toNextLayer = () => selectLayer(borehole, 1);
+  const cases: [string, PanelId, string, string, () => void, string, () => unknown][] = [
+    ['Kóta terénu [m n. m. Bpv]', 'header', 'J-2', '200,5', toSecond, '213,92', () => borehole.elevation],
+    ['Ukončeno', 'header', 'J-2', '3. 10. 2026', toSecond, '14. 10. 2026', () => borehole.dateEnd],
+    ['Báze vrstvy [m]', 'layers', 'J-2', '0,35', toSecond, '1,1', () => borehole.layers[0].to],
+    ['Báze vrstvy [m]', 'layers', 'the next layer', '0,35', toNextLayer, '3,5', () => borehole.layers[0].to],
+    ['Hloubka [m]', 'water', 'J-2', '5,45', toSecond, '5,9', () => borehole.water[0].depth],
+  ];
+
+  it.each(cases)('%s on the %s panel, switched to %s under focus', (label, panel, _to, typed, change, shown, typedRecord) => {
+    store.panel = panel;
+    mountWorkbench();
+    const input = () => screen.getByLabelText(label) as HTMLInputElement;
+    fireEvent.focus(input());
+    input().value = typed;
+    fireEvent.input(input());
+    flushSync();
+    const kept = typedRecord();
+    change();
+    flushSync();
+    expect(input().value).toBe(shown);
+    fireEvent.input(input());
+    flushSync();
+    expect(typedRecord()).toBe(kept);
   });
 });

@@ -187,3 +187,69 @@ describe('DateField', () => {
     },
   );
 });
+
+describe('a field follows its record', () => {
+  // Two records and a pointer to the one on screen, as a form bound to the
+  // current borehole or a layer detail bound to the selected layer has them.
+  interface Case<V> {
+    component: typeof NumberField | typeof DateField;
+    values: [V, V];
+    typed: string;
+    stored: V;
+    shownSecond: string;
+    invalid: string;
+  }
+  const cases: [string, Case<number | null> | Case<string>][] = [
+    ['NumberField', { component: NumberField, values: [213.45, 213.92], typed: '200,5', stored: 200.5, shownSecond: '213,92', invalid: '2x' }],
+    ['NumberField with equal values', { component: NumberField, values: [null, null], typed: '7', stored: 7, shownSecond: '', invalid: '2x' }],
+    ['DateField', { component: DateField, values: ['2026-10-12', '2026-10-14'], typed: '3. 10. 2026', stored: '2026-10-03', shownSecond: '14. 10. 2026', invalid: '31. 4.' }],
+  ];
+
+  function mountOn<V>(c: Case<V>) {
+    const records = $state([{ value: c.values[0] }, { value: c.values[1] }]);
+    const screenState = $state({ index: 0 });
+    mountInBody(c.component as never, {
+      get record() {
+        return records[screenState.index];
+      },
+      get value() {
+        return records[screenState.index].value;
+      },
+      set value(v: V) {
+        records[screenState.index].value = v;
+      },
+      'aria-label': 'f',
+    });
+    const show = (i: number) => {
+      screenState.index = i;
+      flushSync();
+    };
+    return { records, show, input: screen.getByLabelText('f') as HTMLInputElement };
+  }
+
+  it.each(cases)('%s: a switch under focus shows the new record, and later typing edits only it', (_name, c) => {
+    const { records, show, input } = mountOn<unknown>(c as Case<unknown>);
+    focus(input);
+    type(input, c.typed);
+    expect(records[0].value).toBe(c.stored);
+    show(1);
+    expect(input.value).toBe(c.shownSecond);
+    expect(input.classList.contains('invalid')).toBe(false);
+    // The next keystroke works on what is shown: the second record's text.
+    type(input, input.value.slice(0, -1));
+    expect(records[0].value).toBe(c.stored);
+    show(0);
+    expect(input.value).toBe(c.typed);
+  });
+
+  it.each(cases)('%s: invalid text typed for one record is dropped by the switch', (_name, c) => {
+    const { records, show, input } = mountOn<unknown>(c as Case<unknown>);
+    focus(input);
+    type(input, c.invalid);
+    expect(input.classList.contains('invalid')).toBe(true);
+    show(1);
+    expect(input.value).toBe(c.shownSecond);
+    expect(input.classList.contains('invalid')).toBe(false);
+    expect(records.map((r) => r.value)).toEqual(c.values);
+  });
+});

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { defaultOptions, type OutputOptions } from '../sheet/options';
-import { movedColumns, remainingWidth, remainingWidthHint } from './optionsPanel';
+import { builtInTemplates, defaultOptions, type OutputOptions } from '../sheet/options';
+import { movedColumns, remainingWidth, remainingWidthHint, templateNameRefusal } from './optionsPanel';
 
 function options(change: (o: OutputOptions) => void = () => {}): OutputOptions {
   const o = defaultOptions();
@@ -58,5 +58,18 @@ describe('movedColumns', () => {
     const before = cols.map((c) => c.id);
     movedColumns(cols, 3, 1);
     expect(cols.map((c) => c.id)).toEqual(before);
+  });
+});
+
+describe('templateNameRefusal', () => {
+  const templates = [...builtInTemplates(), { name: 'Moje', options: defaultOptions() }];
+  it.each([
+    ['Skalní jádro', true],
+    ['  Geotechnika s SPT ', true],
+    ['skalní jádro', false], // names compare exactly, as the template lists do
+    ['Moje', false], // a user template is replaced, not refused
+    ['', false],
+  ])('%j is refused: %s', (name, refused) => {
+    expect(templateNameRefusal(name, templates) !== '').toBe(refused);
   });
 });

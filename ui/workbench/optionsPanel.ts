@@ -1,7 +1,7 @@
 // Pure parts of the output options panel: the remaining width hint, column
 // moves and the lists of choices.
 import { paperSize } from '../sheet/geometry';
-import type { ColumnSetting, OutputOptions } from '../sheet/options';
+import type { ColumnSetting, OutputOptions, Template } from '../sheet/options';
 
 /** Page width minus both margins minus every column that is on, the description excluded; in whole mm. */
 export function remainingWidth(o: Pick<OutputOptions, 'paper' | 'orientation' | 'margin' | 'columns'>): number {
@@ -22,6 +22,16 @@ export function movedColumns(columns: readonly ColumnSetting[], i: number, direc
   const list = [...columns];
   [list[i], list[j]] = [list[j], list[i]];
   return list;
+}
+
+/**
+ * Why the current options cannot be saved under the typed name, or empty
+ * text when they can: template lists are keyed by name, so a built-in
+ * template's name stays its own.
+ */
+export function templateNameRefusal(name: string, templates: readonly Template[]): string {
+  const trimmed = name.trim();
+  return templates.some((t) => t.builtIn && t.name === trimmed) ? 'Tento název má vestavěná šablona, zvolte jiný.' : '';
 }
 
 export interface Entry<T> {
