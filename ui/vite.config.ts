@@ -19,5 +19,8 @@ export default defineConfig({
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // The first test of a component file also pays for compiling and
+    // importing it; on a loaded two-core machine that alone can pass 5 s.
+    testTimeout: 20_000,
   },
 });
