@@ -28,6 +28,13 @@
 //     await app.click(target) / app.type(target, text) / app.clear(target) / app.text(target)
 //     await app.keys(...keys)                presses the keys together on the focused element, then
 //                                            releases them: app.keys(Keys.Control, 's'); app.keys(Keys.Enter)
+//   Real X input (xdotool), for what WebDriver's synthetic input does not prove
+//     app.programPid()                       the program's process id
+//     await app.windowId()                   the program's window on the X display
+//     await app.xkeys(...combos)             focuses the window and presses each combo as X key
+//                                            events: app.xkeys('ctrl+shift+Tab', 'alt+Up')
+//     await app.xclick(target, {button})     moves the X pointer to the element's centre and clicks
+//                                            (button 3: the right button)
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
@@ -49,7 +56,7 @@
 // that never becomes controllable fails the test instead of hanging it.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -120,6 +127,28 @@ function freePort() {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** The ids of the processes whose parent is `ppid` and whose name (as /proc shows it) is `comm`. */
+export function childPids(ppid, comm) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (name === comm && parent === ppid) found.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return found;
+}
+
+/** Runs xdotool; its output, trimmed. */
+export function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
 
 /** Runs the program without the driver and collects its exit and output. */
 export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = false } = {}) {
@@ -334,6 +363,37 @@ class StraloApp {
       actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }],
     });
     await this._request('DELETE', this._s('/actions'));
+  }
+
+  programPid() {
+    const [pid] = childPids(this.driver.pid, 'stralo');
+    if (pid === undefined) throw new Error('the program is not running under the driver');
+    return pid;
+  }
+  async windowId({ timeoutMs = 10_000 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      let found = '';
+      try {
+        found = xdotool('search', '--onlyvisible', '--pid', String(this.programPid()), '--name', '^Stralo$');
+      } catch {
+        // not mapped yet
+      }
+      if (found) return found.split('\n')[0];
+      if (Date.now() > deadline) throw new Error('the program shows no window');
+      await sleep(50);
+    }
+  }
+  async xkeys(...combos) {
+    const win = await this.windowId();
+    xdotool('windowfocus', '--sync', win);
+    for (const combo of combos) xdotool('key', '--clearmodifiers', combo);
+  }
+  async xclick(target, { button = 1 } = {}) {
+    const r = await this.rect(target);
+    const win = await this.windowId();
+    xdotool('mousemove', '--window', win, '--sync', String(Math.round(r.x + r.width / 2)), String(Math.round(r.y + r.height / 2)));
+    xdotool('click', String(button));
   }
 
   // Waits for the dialog to appear: scripts usually open it from a timer.
