@@ -30,7 +30,8 @@
 //                                            releases them: app.keys(Keys.Control, 's'); app.keys(Keys.Enter)
 //   Real X input (xdotool), for what WebDriver's synthetic input does not prove
 //     app.programPid()                       the program's process id
-//     await app.windowId()                   the program's window on the X display
+//     await app.windowId()                   the program's main window on the X display
+//     app.visibleWindows()                   ids of its visible X windows (menus included)
 //     await app.xkeys(...combos)             focuses the window and presses each combo as X key
 //                                            events: app.xkeys('ctrl+shift+Tab', 'alt+Up')
 //     await app.xclick(target, {button})     moves the X pointer to the element's centre and clicks
@@ -370,16 +371,25 @@ class StraloApp {
     if (pid === undefined) throw new Error('the program is not running under the driver');
     return pid;
   }
+  /** The program's visible windows (its main window, and popups such as menus). */
+  visibleWindows() {
+    try {
+      return xdotool('search', '--onlyvisible', '--pid', String(this.programPid())).split('\n').filter(Boolean);
+    } catch {
+      return []; // none mapped
+    }
+  }
   async windowId({ timeoutMs = 10_000 } = {}) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      let found = '';
-      try {
-        found = xdotool('search', '--onlyvisible', '--pid', String(this.programPid()), '--name', '^Stralo$');
-      } catch {
-        // not mapped yet
+      // The main window is the largest (a menu may be open too).
+      let best = null;
+      for (const id of this.visibleWindows()) {
+        const g = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', id));
+        const area = g ? Number(g[1]) * Number(g[2]) : 0;
+        if (!best || area > best.area) best = { id, area };
       }
-      if (found) return found.split('\n')[0];
+      if (best && best.area > 100 * 100) return best.id;
       if (Date.now() > deadline) throw new Error('the program shows no window');
       await sleep(50);
     }

@@ -18,6 +18,7 @@
 #include "lib/shell/app_config.hpp"
 #include "lib/shell/app_dirs.hpp"
 #include "lib/shell/bridge_message.hpp"
+#include "lib/shell/context_menu.hpp"
 #include "lib/shell/dialogs.hpp"
 #include "lib/shell/fs_commands.hpp"
 #include "lib/shell/fs_scope.hpp"
@@ -144,6 +145,8 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
 //   dialog_open {title?, filters?} / dialog_save {title?, defaultName?, filters?} -> path | null
 //   print_page_setup {size, margin}: sent by the injected print() just before printing
 //   test_dialog_answer {path | null}: automation only, the next file dialog's answer
+//   test_context_menu {}: automation only, the last context menu's entries
+//     {offered, shown} (or null), as the web view offered and the host showed them
 void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
@@ -163,6 +166,10 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
       return reply->answer(Answer::error("invalid args `path` for command `test_dialog_answer`: expected a string or null"));
     host().next_dialog_answer = it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
     return reply->answer(Answer::value("null"));
+  }
+  if (cmd == "test_context_menu" && host().automation) {
+    auto report = take_context_menu_report();
+    return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(*fs_answer);
   if (is_storage_command(cmd)) {
@@ -334,6 +341,7 @@ WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  trim_context_menus(view, automation);
   return view;
 }
 
