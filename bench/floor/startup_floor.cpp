@@ -61,10 +61,8 @@ int main(int argc, char** argv) {
   GtkWidget* window = new_window(g_view, config);
   g_signal_connect(g_view, "close", G_CALLBACK(view_close), window);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
-  gtk_window_present(GTK_WINDOW(window));
   const std::string uri = std::string(kScheme) + "://" + kSchemeHost + "/" + config.content;
-  webkit_web_view_load_uri(g_view, uri.c_str());
+  load_then_show(window, g_view, config, uri.c_str(), [] { return true; });
   gtk_main();
   return 0;
 }

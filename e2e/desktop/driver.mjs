@@ -47,11 +47,15 @@
 //     app.output()                           what the program and the driver printed so far
 //     await app.stop()                       ends the session, the program and the driver; removes app.dir
 //
-//   const r = await runStralo({ db, env, timeoutMs, keepDir });
+//   const r = await runStralo({ db, env, args, timeoutMs, keepDir, whileRunning });
 //     Runs build/stralo without the driver (start-up failures), with its
 //     per-user directories in a temporary folder: resolves with {code, signal,
 //     stdout, stderr, timedOut, dir} once it ended (killed after timeoutMs);
-//     `dir` only with keepDir, otherwise the folder is removed.
+//     `dir` only with keepDir, otherwise the folder is removed. A failed start
+//     shows its text in an error box that waits for the user, except under
+//     automation: pass args: ['--automation'] when the box is not the test.
+//     `whileRunning(child)` runs once the program started (e.g. to answer
+//     that box); when it throws, the program is killed and runStralo rejects.
 //
 // STRALO_BIN overrides the program's path. Every WebDriver request has a timeout: a program
 // that never becomes controllable fails the test instead of hanging it.
@@ -152,9 +156,10 @@ export function xdotool(...args) {
 }
 
 /** Runs the program without the driver and collects its exit and output. */
-export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = false } = {}) {
+export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = false, whileRunning } = {}) {
   const dir = makeTempDir();
   const child = spawn(STRALO_BIN, args, { env: programEnv(dir, db ?? join(dir, 'stralo.db'), env) });
+  const running = whileRunning ? Promise.resolve().then(() => whileRunning(child)) : Promise.resolve();
   let stdout = '';
   let stderr = '';
   child.stdout.on('data', (d) => (stdout += d));
@@ -164,13 +169,21 @@ export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = fa
     timedOut = true;
     child.kill('SIGKILL');
   }, timeoutMs);
-  return new Promise((resolveRun) => {
+  const ended = new Promise((resolveRun) => {
     child.on('close', (code, signal) => {
       clearTimeout(timer);
       if (!keepDir) rmSync(dir, { recursive: true, force: true });
       resolveRun({ code, signal, stdout, stderr, timedOut, dir: keepDir ? dir : undefined });
     });
   });
+  // A failing callback ends the program and rejects once it has ended.
+  return running.then(
+    () => ended,
+    (e) => {
+      child.kill('SIGKILL');
+      return ended.then(() => Promise.reject(e));
+    },
+  );
 }
 
 class WebDriverError extends Error {

@@ -25,6 +25,7 @@
 #include "lib/shell/page_scripts.hpp"
 #include "lib/shell/page_setup.hpp"
 #include "lib/shell/scheme.hpp"
+#include "lib/shell/startup_failure.hpp"
 #include "lib/shell/web_engine.hpp"
 #include "lib/shell/window_icon.hpp"
 
@@ -383,21 +384,25 @@ int run(int argc, char** argv) {
   WebKitWebContext* context = make_context(h.dirs, h.automation);
   h.view = make_view(context, h.automation);
   h.window = make_window(h.view, window);
-  if (window.visible) gtk_widget_show_all(h.window);
-  if (window.focused) gtk_window_present(GTK_WINDOW(h.window));
   const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
-  webkit_web_view_load_uri(h.view, start_uri.c_str());
-
-  // The setup step: after the window exists, before the event loop hands
-  // the page's first request to the bridge.
-  auto state = setup_database(user_data_dir());
-  if (!state) {
-    std::fprintf(stderr, "%s\n", state.message().c_str());
-    std::fflush(stderr);
+  // The setup step: after the window exists and the page started loading,
+  // before the event loop hands the page's first request to the bridge.
+  std::string setup_error;
+  const bool started = load_then_show(h.window, h.view, window, start_uri.c_str(), [&] {
+    auto state = setup_database(user_data_dir());
+    if (!state) {
+      setup_error = state.message();
+      return false;
+    }
+    h.db = std::move(state).value();
+    return true;
+  });
+  if (!started) {
     gtk_widget_destroy(h.window);
-    return 1;
+    // A driver sees no native window: under automation the text goes to
+    // standard error only.
+    return report_failed_start(h.config->product_name, setup_error, !h.automation);
   }
-  h.db = std::move(state).value();
 
   gtk_main();
   // Closing the window ends the process here and at once: no shutdown step,

@@ -56,4 +56,13 @@ GtkWidget* new_window(WebKitWebView* view, const WindowConfig& config) {
   return window;
 }
 
+bool load_then_show(GtkWidget* window, WebKitWebView* view, const WindowConfig& config, const char* uri,
+                    const std::function<bool()>& setup) {
+  webkit_web_view_load_uri(view, uri);
+  if (!setup()) return false;
+  if (config.visible) gtk_widget_show_all(window);
+  if (config.focused) gtk_window_present(GTK_WINDOW(window));
+  return true;
+}
+
 }  // namespace stralo::shell

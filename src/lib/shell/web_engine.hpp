@@ -5,6 +5,8 @@
 // two differ only in what the program adds on top.
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 #include "lib/shell/app_config.hpp"
 #include "lib/shell/app_dirs.hpp"
 
@@ -22,5 +24,12 @@ WebKitSettings* new_view_settings(bool automation);
 // The top-level window around `view`, as `config` describes it (title, size,
 // minimum size, placement); not yet shown.
 GtkWidget* new_window(WebKitWebView* view, const WindowConfig& config);
+
+// The start order of the window: the page starts loading while the window is
+// still unmapped, so the web process starts while this process runs `setup`
+// (the program's own start-up work) and then maps the window. The window is
+// shown only when `setup` returned true; returns what it returned.
+bool load_then_show(GtkWidget* window, WebKitWebView* view, const WindowConfig& config, const char* uri,
+                    const std::function<bool()>& setup);
 
 }  // namespace stralo::shell
