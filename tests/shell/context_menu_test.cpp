@@ -1,4 +1,4 @@
-#include "lib/shell/context_menu.hpp"
+#include "lib/shell/context_menu_entries.hpp"
 
 #include <gtest/gtest.h>
 
