@@ -3,6 +3,7 @@ import '@fontsource/ibm-plex-sans/400.css';
 import '@fontsource/ibm-plex-sans/500.css';
 import '@fontsource/ibm-plex-sans/600.css';
 import '@fontsource/ibm-plex-mono/400.css';
+import './styles/symbols.css';
 import './styles/global.css';
 import App from './shell/App.svelte';
 
