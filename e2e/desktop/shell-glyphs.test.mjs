@@ -23,7 +23,7 @@ after(async () => {
 
 test('every non-ASCII character of the interface has a glyph in a bundled face of its font', async () => {
   const chars = interfaceCharacters();
-  // The list is read from the code; the symbols the issue was about are in it.
+  // The list is read from the code; the symbols no IBM Plex face has are in it.
   for (const symbol of ['⧉', '＋', '✕', '⚠', '▾', '×', '…']) assert.ok(chars.some((c) => c.ch === symbol), symbol);
   const faces = (await app.evaluate(pageFontFaces)).filter((f) => f.family === FAMILY);
   const used = faces.filter((f) => chars.some((c) => rangeHas(f.range, c.cp)));
