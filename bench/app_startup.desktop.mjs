@@ -4,17 +4,27 @@
 // filter field), and a restart that reopens a borehole (the workbench with its
 // drawn sheet and the layer description field). Run by scripts/bench.
 //
+// The floor: build/bench/startup_floor, a window with the same engine setup
+// and start order showing a static page with one text field from the same
+// scheme, measured the same way and interleaved with the program's runs, so
+// both see the same machine load. The program's figures are compared with
+// 1.3 times the floor.
+//
 // Clocks: process start times in /proc count from boot, so "now" is taken on
 // the same clock (the monotonic clock, checked against /proc/uptime), never
 // from the wall clock minus the boot time in whole seconds, which is off by up
 // to a second. The page's own clock is mapped onto it through the wall clock.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { makeTempDir, startStralo, STRALO_BIN } from '../e2e/desktop/driver.mjs';
 
-const RUNS = 3;
+const RUNS = 5;
+const FLOOR_BIN = resolve(dirname(fileURLToPath(import.meta.url)), '../build/bench/startup_floor');
+const STRALO = { binary: STRALO_BIN, comm: 'stralo' };
+const FLOOR = { binary: FLOOR_BIN, comm: 'startup_floor' };
 const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -60,10 +70,10 @@ const WEB_PROCESS = 'WebKitWebProces';
  * moment the page answers that `editable` holds (the driver polls), and the
  * end of the next frame after it (the page shown and free to take keys).
  */
-async function underDriver(dir, editable) {
-  const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
+async function underDriver(dir, editable, program = STRALO) {
+  const app = await startStralo({ db: join(dir, 'stralo.db'), dir, binary: program.binary });
   try {
-    const pid = childPid(app.driver.pid, 'stralo');
+    const pid = childPid(app.driver.pid, program.comm);
     if (pid === null) throw new Error('no program under the driver');
     const web = childPid(pid, WEB_PROCESS);
     if (web === null) throw new Error('no web process under the program');
@@ -83,7 +93,8 @@ async function underDriver(dir, editable) {
       requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now()), 0));`);
     const painted = epochToBoot(paintedEpoch);
     // Let the first save pass write the seeded sites before the program ends.
-    await app.waitFor(() =>
+    if (program === STRALO)
+      await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
         .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
         .then((i) => i.boreholes === 3),
@@ -103,14 +114,14 @@ async function underDriver(dir, editable) {
  * Without the driver: from the program's start to its web process's start,
  * on a data file of its own, then the program is ended.
  */
-async function hostStart() {
+async function hostStart(program = STRALO) {
   const dir = makeTempDir('stralo-bench-host-');
   const env = { ...process.env, STRALO_DB: join(dir, 'stralo.db') };
   for (const d of ['config', 'data', 'cache', 'state']) {
     mkdirSync(join(dir, d));
     env[`XDG_${d.toUpperCase()}_HOME`] = join(dir, d);
   }
-  const child = spawn(STRALO_BIN, [], { env, stdio: 'ignore' });
+  const child = spawn(program.binary, [], { env, stdio: 'ignore' });
   try {
     const until = Date.now() + 10_000;
     let web = null;
@@ -129,13 +140,24 @@ async function hostStart() {
 
 const overviewReady = `const f = [...document.querySelectorAll('section[aria-label="Lokality"] input')][0];
   const ready = !!f && !f.disabled && document.body.textContent.includes('Bytový dům Libeň');`;
+const floorReady = `const f = document.querySelector('input');
+  const ready = !!f && !f.disabled;`;
 const workbenchReady = `const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis'))?.querySelector('textarea');
   const ready = !!area && !area.disabled && document.querySelector('svg.log-page text') !== null;`;
 
 const first = [];
 const again = [];
 const host = [];
+const floorHost = [];
+const floor = [];
 for (let i = 0; i < RUNS; i++) {
+  floorHost.push(await hostStart(FLOOR));
+  const floorDir = makeTempDir('stralo-bench-floor-');
+  try {
+    floor.push(await underDriver(floorDir, floorReady, FLOOR));
+  } finally {
+    rmSync(floorDir, { recursive: true, force: true });
+  }
   host.push(await hostStart());
   const dir = makeTempDir('stralo-bench-');
   try {
@@ -163,16 +185,28 @@ for (let i = 0; i < RUNS; i++) {
 }
 const ms = (xs) => Math.round(median(xs));
 const hostMs = median(host);
+const floorHostMs = median(floorHost);
 // The figure that counts: the program's own start up to its web process
 // (measured without the driver, which makes the program wait for its
 // session), then the web process's start up to the first frame after the
 // page became editable (measured under the driver, from the web process's
-// own start, so the session's wait is not in it).
-line('app: start to editable, first start (seeding, overview)', ms(first.map((r) => hostMs + r.webToPainted)), 'ms', '<= 1000');
-line('app: start to editable, restart into a borehole', ms(again.map((r) => hostMs + r.webToPainted)), 'ms', '<= 1000');
+// own start, so the session's wait is not in it). The floor is measured the
+// same way.
+const floorMs = ms(floor.map((r) => floorHostMs + r.webToPainted));
+const firstMs = ms(first.map((r) => hostMs + r.webToPainted));
+const againMs = ms(again.map((r) => hostMs + r.webToPainted));
+const target = `<= ${Math.round(1.3 * floorMs)} (1.3 x floor)`;
+line('floor: start to editable, static page in the same window setup', floorMs, 'ms', '');
+line('app: start to editable, first start (seeding, overview)', firstMs, 'ms', target);
+line('app: start to editable, restart into a borehole', againMs, 'ms', target);
+line('app: first start / floor', (firstMs / floorMs).toFixed(2), 'x', '<= 1.30');
+line('app: restart into a borehole / floor', (againMs / floorMs).toFixed(2), 'x', '<= 1.30');
+line('floor: program start to web process start, without the driver', ms(floorHost), 'ms', '');
 line('app: program start to web process start, without the driver', ms(host), 'ms', '');
+line('floor: web process start to editable and painted', ms(floor.map((r) => r.webToPainted)), 'ms', '');
 line('app: web process start to editable and painted, first start', ms(first.map((r) => r.webToPainted)), 'ms', '');
 line('app: web process start to editable and painted, restart into a borehole', ms(again.map((r) => r.webToPainted)), 'ms', '');
+line('floor: page navigation start to editable', ms(floor.map((r) => r.inPage)), 'ms', '');
 line('app: page navigation start to editable, first start', ms(first.map((r) => r.inPage)), 'ms', '');
 line('app: page navigation start to editable, restart into a borehole', ms(again.map((r) => r.inPage)), 'ms', '');
 // Upper bounds: the whole start under WebKitWebDriver, up to the first poll

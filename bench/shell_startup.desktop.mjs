@@ -42,6 +42,7 @@ try {
 }
 
 const t1 = performance.now();
-const failed = await runStralo({ db: '/nonexistent/x/stralo.db', timeoutMs: 30_000 });
+// Under automation: without it the failure waits in an error box for the user.
+const failed = await runStralo({ db: '/nonexistent/x/stralo.db', args: ['--automation'], timeoutMs: 30_000 });
 if (failed.code === 0 || failed.timedOut) throw new Error(`start-up failure did not end the program: ${failed.stderr}`);
 line('shell: exit after a database that cannot be opened', Math.round(performance.now() - t1), 'ms', '< 5000');

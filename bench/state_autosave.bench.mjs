@@ -49,7 +49,7 @@ function project() {
 
 const calls = { n: 0 };
 const instant = {
-  info: async () => { calls.n++; return { path: 'bench', nextToExe: false, sqliteVersion: '-', schemaVersion: 1, sites: 0, boreholes: 0, layers: 0 }; },
+  info: async () => { calls.n++; return { path: 'bench', nextToExe: false, sqliteVersion: '-', schemaVersion: 1, sites: 0, boreholes: 0, layers: 0, inUserFolder: false }; },
   loadAll: async () => { calls.n++; return []; },
   saveSite: async () => { calls.n++; },
   saveBorehole: async () => { calls.n++; },

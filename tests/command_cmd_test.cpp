@@ -42,7 +42,7 @@ TEST(StraloCmd, AnswersTheCommandTableLineByLine) {
     const std::string version = sqlite3_libversion();
     const Step steps[] = {
         {R"({"cmd":"db_info"})", R"({"ok":{"path":"stralo.db","nextToExe":false,"sqliteVersion":")" + version +
-                                     R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0}})"},
+                                     R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0,"inUserFolder":false}})"},
         {R"({"cmd":"db_load_all","args":{}})", R"({"ok":[]})"},
         {R"({"cmd":"db_save_site","args":{"site":{"id":"s1","name":"Hráz \"A\""},"position":0}})", R"({"ok":null})"},
         {R"({"cmd":"db_save_borehole","args":{"siteId":"s1","borehole":{"id":"b1","layers":[["L1",2],{"id":"L2","to":0.1}]},"position":0}})",

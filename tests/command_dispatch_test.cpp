@@ -53,7 +53,7 @@ TEST_F(Commands, ServesExactlyTheEightNames) {
 
 TEST_F(Commands, InfoAndLoadAllOnAFreshDatabase) {
     EXPECT_EQ(call("db_info"), ok(R"({"path":")" + file.string() + R"(","nextToExe":false,"sqliteVersion":")" +
-                                  sqlite3_libversion() + R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0})"));
+                                  sqlite3_libversion() + R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0,"inUserFolder":false})"));
     EXPECT_EQ(call("db_load_all"), ok("[]"));
     // Arguments the commands do not read are ignored.
     EXPECT_EQ(call("db_load_all", R"({"anything":[1,2]})"), ok("[]"));

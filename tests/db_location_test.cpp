@@ -45,9 +45,11 @@ TEST_P(EnvRule, ChoosesTheVariableOnlyWhenItHoldsMoreThanWhiteSpace) {
     if (c.used) {
         EXPECT_EQ(loc.path.native(), *c.value);  // verbatim, blanks kept
         EXPECT_FALSE(loc.next_to_exe);
+        EXPECT_FALSE(loc.in_user_folder);
     } else {
         EXPECT_EQ(loc.path, exe.path() / "stralo.db");
         EXPECT_TRUE(loc.next_to_exe);
+        EXPECT_FALSE(loc.in_user_folder);
     }
 }
 
@@ -149,6 +151,7 @@ TEST(Location, UnwritableFolderForEveryUserFallsBackToDataDirectory) {
     DbLocation loc = resolve_db_path(data_dir, inputs({}, exe_dir));
     EXPECT_EQ(loc.path, data_dir / "stralo.db");
     EXPECT_FALSE(loc.next_to_exe);
+    EXPECT_TRUE(loc.in_user_folder);
     EXPECT_TRUE(fs::is_directory(data_dir));
     EXPECT_FALSE(has_probe(exe_dir));
 }
@@ -175,6 +178,7 @@ TEST_P(Fallback, UsesDataDirectoryOrCurrentFolder) {
         return;
     }
     EXPECT_FALSE(loc.next_to_exe);
+    EXPECT_EQ(loc.in_user_folder, c.data_known);  // the current folder is no user folder
     if (c.data_known) {
         EXPECT_EQ(loc.path, data.path() / "cz.stralo.app" / "stralo.db");
         EXPECT_TRUE(fs::is_directory(data.path() / "cz.stralo.app"));

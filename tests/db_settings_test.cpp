@@ -48,10 +48,11 @@ TEST_F(Settings, NonTextValueFailsWithTheColumnTypeError) {
 }
 
 TEST_F(Settings, InfoOfANewDatabase) {
-    auto info = read_info(conn_, path_, true);
+    auto info = read_info(conn_, path_, true, false);
     ASSERT_TRUE(info.ok()) << info.message();
     EXPECT_EQ(info.value().path, path_.string());
     EXPECT_TRUE(info.value().nextToExe);
+    EXPECT_FALSE(info.value().inUserFolder);
     EXPECT_EQ(info.value().sqliteVersion, sqlite3_libversion());
     EXPECT_EQ(info.value().schemaVersion, 1);
     EXPECT_EQ(info.value().sites, 0);
@@ -69,10 +70,11 @@ TEST_F(Settings, InfoCountsAllRowsAndReadsTheVersionEachTime) {
         }
     }
     sql(conn_, "PRAGMA user_version = 7");
-    auto info = read_info(conn_, "stralo.db", false);
+    auto info = read_info(conn_, "stralo.db", false, true);
     ASSERT_TRUE(info.ok()) << info.message();
     EXPECT_EQ(info.value().path, "stralo.db");
     EXPECT_FALSE(info.value().nextToExe);
+    EXPECT_TRUE(info.value().inUserFolder);
     EXPECT_EQ(info.value().schemaVersion, 7);
     EXPECT_EQ(info.value().sites, 2);
     EXPECT_EQ(info.value().boreholes, 6);
@@ -81,7 +83,7 @@ TEST_F(Settings, InfoCountsAllRowsAndReadsTheVersionEachTime) {
 
 TEST_F(Settings, InfoFailsWholeWhenOneQueryFails) {
     sql(conn_, "DROP TABLE layers");
-    auto info = read_info(conn_, path_, false);
+    auto info = read_info(conn_, path_, false, false);
     ASSERT_FALSE(info.ok());
     EXPECT_EQ(info.message(), "no such table: layers");
 }

@@ -93,13 +93,13 @@ TEST(JsonWrite, EmptyListIsTwoBrackets) {
     EXPECT_EQ(text.value(), "[]");
 }
 
-TEST(JsonWrite, DbInfoHasSevenKeysInOrder) {
-    db::DbInfo info{"C:\\data\\stralo.db", false, "3.54.1", 1, 0, 0, 0};
+TEST(JsonWrite, DbInfoHasEightKeysInOrder) {
+    db::DbInfo info{"C:\\data\\stralo.db", false, "3.54.1", 1, 0, 0, 0, true};
     EXPECT_EQ(write_db_info(info),
-              R"({"path":"C:\\data\\stralo.db","nextToExe":false,"sqliteVersion":"3.54.1","schemaVersion":1,"sites":0,"boreholes":0,"layers":0})");
-    db::DbInfo big{"/x", true, "3", -7, 9223372036854775807, -9223372036854775807 - 1, 24};
+              R"({"path":"C:\\data\\stralo.db","nextToExe":false,"sqliteVersion":"3.54.1","schemaVersion":1,"sites":0,"boreholes":0,"layers":0,"inUserFolder":true})");
+    db::DbInfo big{"/x", true, "3", -7, 9223372036854775807, -9223372036854775807 - 1, 24, false};
     EXPECT_EQ(write_db_info(big),
-              R"({"path":"/x","nextToExe":true,"sqliteVersion":"3","schemaVersion":-7,"sites":9223372036854775807,"boreholes":-9223372036854775808,"layers":24})");
+              R"({"path":"/x","nextToExe":true,"sqliteVersion":"3","schemaVersion":-7,"sites":9223372036854775807,"boreholes":-9223372036854775808,"layers":24,"inUserFolder":false})");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(SetupDatabase, OpensTheChosenFile) {
     ASSERT_TRUE(state.ok()) << state.message();
     EXPECT_EQ(state.value()->path.string(), path);
     EXPECT_FALSE(state.value()->next_to_exe);
+    EXPECT_FALSE(state.value()->in_user_folder);
     EXPECT_FALSE(state.value()->poisoned());
     EXPECT_TRUE(std::filesystem::exists(path));
 }
@@ -56,6 +57,7 @@ TEST(SetupDatabase, BesideTheExecutableWhenThatFolderIsWritable) {
     ASSERT_TRUE(state.ok()) << state.message();
     EXPECT_EQ(state.value()->path, exe_dir.path() / "stralo.db");
     EXPECT_TRUE(state.value()->next_to_exe);
+    EXPECT_FALSE(state.value()->in_user_folder);
     EXPECT_EQ(run(*state.value(), "db_info").text.find(R"("nextToExe":true)") != std::string::npos, true);
 }
 
@@ -73,10 +75,11 @@ TEST(SetupDatabase, UnusableFileBesideTheExecutableGivesANewDatabaseInTheDataDir
     ASSERT_TRUE(state.ok()) << state.message();
     EXPECT_EQ(state.value()->path, data_dir / "stralo.db");
     EXPECT_FALSE(state.value()->next_to_exe);
+    EXPECT_TRUE(state.value()->in_user_folder);
     EXPECT_TRUE(std::filesystem::is_regular_file(data_dir / "stralo.db"));
     EXPECT_EQ(run(*state.value(), "db_info").text,
               R"({"path":")" + (data_dir / "stralo.db").string() + R"(","nextToExe":false,"sqliteVersion":")" +
-                  sqlite3_libversion() + R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0})");
+                  sqlite3_libversion() + R"(","schemaVersion":1,"sites":0,"boreholes":0,"layers":0,"inUserFolder":true})");
 }
 
 TEST(SetupDatabase, FailureGivesTheStartUpText) {

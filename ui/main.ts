@@ -3,7 +3,10 @@ import '@fontsource/ibm-plex-sans/400.css';
 import '@fontsource/ibm-plex-sans/500.css';
 import '@fontsource/ibm-plex-sans/600.css';
 import '@fontsource/ibm-plex-mono/400.css';
+import './styles/symbols.css';
 import './styles/global.css';
 import App from './shell/App.svelte';
+import { loadInterfaceFonts, startedOrAfter } from './shell/startup';
+import { store } from './state/store.svelte';
 
-mount(App, { target: document.body });
+void startedOrAfter(Promise.all([store.started, loadInterfaceFonts()])).then(() => mount(App, { target: document.body }));

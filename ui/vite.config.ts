@@ -1,11 +1,12 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { symbolFonts } from './build/symbolFonts.js';
 
 // A relative base lets the same build run under the desktop program's own URL
 // scheme and from any folder of a web server.
 export default defineConfig({
   base: './',
-  plugins: [svelte()],
+  plugins: [svelte(), symbolFonts()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -123,15 +123,23 @@ test('a table\'s add button sits 8 px under the table at its own width, with a v
     await page.keyboard.press(key);
     const button = page.getByRole('button', { name: `＋ ${label}` });
     await expect(button).toHaveText(`＋ ${label}`);
-    const geometry = await button.evaluate((el) => {
+    const geometry = await button.evaluate(async (el) => {
       const table = el.parentElement!.querySelector('table')!.getBoundingClientRect();
       const own = el.getBoundingClientRect();
-      const plus = getComputedStyle(el.querySelector('.plus')!, '::after');
-      return { gap: own.top - table.bottom, width: own.width, tableWidth: table.width, plus: plus.content };
+      // The full-width plus is the button's own text, drawn from a face of the page.
+      const faces = await document.fonts.load(`${getComputedStyle(el).fontWeight} 13px "IBM Plex Sans"`, '＋');
+      return {
+        gap: own.top - table.bottom,
+        width: own.width,
+        tableWidth: table.width,
+        children: el.children.length,
+        plusFaces: faces.filter((f) => f.status === 'loaded' && /U\+FF0B/i.test(f.unicodeRange)).length,
+      };
     });
     expect(geometry.gap).toBeCloseTo(8, 0);
     expect(geometry.width).toBeLessThan(geometry.tableWidth / 2);
-    expect(geometry.plus).toContain('+');
+    expect(geometry.children).toBe(0);
+    expect(geometry.plusFaces).toBe(1);
   }
 });
 

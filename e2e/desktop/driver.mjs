@@ -28,6 +28,14 @@
 //     await app.click(target) / app.type(target, text) / app.clear(target) / app.text(target)
 //     await app.keys(...keys)                presses the keys together on the focused element, then
 //                                            releases them: app.keys(Keys.Control, 's'); app.keys(Keys.Enter)
+//   Real X input (xdotool), for what WebDriver's synthetic input does not prove
+//     app.programPid()                       the program's process id
+//     await app.windowId()                   the program's main window on the X display
+//     app.visibleWindows()                   ids of its visible X windows (menus included)
+//     await app.xkeys(...combos)             focuses the window and presses each combo as X key
+//                                            events: app.xkeys('ctrl+shift+Tab', 'alt+Up')
+//     await app.xclick(target, {button})     moves the X pointer to the element's centre and clicks
+//                                            (button 3: the right button)
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
@@ -39,17 +47,21 @@
 //     app.output()                           what the program and the driver printed so far
 //     await app.stop()                       ends the session, the program and the driver; removes app.dir
 //
-//   const r = await runStralo({ db, env, timeoutMs, keepDir });
+//   const r = await runStralo({ db, env, args, timeoutMs, keepDir, whileRunning });
 //     Runs build/stralo without the driver (start-up failures), with its
 //     per-user directories in a temporary folder: resolves with {code, signal,
 //     stdout, stderr, timedOut, dir} once it ended (killed after timeoutMs);
-//     `dir` only with keepDir, otherwise the folder is removed.
+//     `dir` only with keepDir, otherwise the folder is removed. A failed start
+//     shows its text in an error box that waits for the user, except under
+//     automation: pass args: ['--automation'] when the box is not the test.
+//     `whileRunning(child)` runs once the program started (e.g. to answer
+//     that box); when it throws, the program is killed and runStralo rejects.
 //
 // STRALO_BIN overrides the program's path. Every WebDriver request has a timeout: a program
 // that never becomes controllable fails the test instead of hanging it.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -121,10 +133,33 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** The ids of the processes whose parent is `ppid` and whose name (as /proc shows it) is `comm`. */
+export function childPids(ppid, comm) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (name === comm && parent === ppid) found.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return found;
+}
+
+/** Runs xdotool; its output, trimmed. */
+export function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
 /** Runs the program without the driver and collects its exit and output. */
-export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = false } = {}) {
+export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = false, whileRunning } = {}) {
   const dir = makeTempDir();
   const child = spawn(STRALO_BIN, args, { env: programEnv(dir, db ?? join(dir, 'stralo.db'), env) });
+  const running = whileRunning ? Promise.resolve().then(() => whileRunning(child)) : Promise.resolve();
   let stdout = '';
   let stderr = '';
   child.stdout.on('data', (d) => (stdout += d));
@@ -134,13 +169,21 @@ export function runStralo({ db, env, timeoutMs = 20_000, args = [], keepDir = fa
     timedOut = true;
     child.kill('SIGKILL');
   }, timeoutMs);
-  return new Promise((resolveRun) => {
+  const ended = new Promise((resolveRun) => {
     child.on('close', (code, signal) => {
       clearTimeout(timer);
       if (!keepDir) rmSync(dir, { recursive: true, force: true });
       resolveRun({ code, signal, stdout, stderr, timedOut, dir: keepDir ? dir : undefined });
     });
   });
+  // A failing callback ends the program and rejects once it has ended.
+  return running.then(
+    () => ended,
+    (e) => {
+      child.kill('SIGKILL');
+      return ended.then(() => Promise.reject(e));
+    },
+  );
 }
 
 class WebDriverError extends Error {
@@ -334,6 +377,46 @@ class StraloApp {
       actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }],
     });
     await this._request('DELETE', this._s('/actions'));
+  }
+
+  programPid() {
+    const [pid] = childPids(this.driver.pid, 'stralo');
+    if (pid === undefined) throw new Error('the program is not running under the driver');
+    return pid;
+  }
+  /** The program's visible windows (its main window, and popups such as menus). */
+  visibleWindows() {
+    try {
+      return xdotool('search', '--onlyvisible', '--pid', String(this.programPid())).split('\n').filter(Boolean);
+    } catch {
+      return []; // none mapped
+    }
+  }
+  async windowId({ timeoutMs = 10_000 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      // The main window is the largest (a menu may be open too).
+      let best = null;
+      for (const id of this.visibleWindows()) {
+        const g = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', id));
+        const area = g ? Number(g[1]) * Number(g[2]) : 0;
+        if (!best || area > best.area) best = { id, area };
+      }
+      if (best && best.area > 100 * 100) return best.id;
+      if (Date.now() > deadline) throw new Error('the program shows no window');
+      await sleep(50);
+    }
+  }
+  async xkeys(...combos) {
+    const win = await this.windowId();
+    xdotool('windowfocus', '--sync', win);
+    for (const combo of combos) xdotool('key', '--clearmodifiers', combo);
+  }
+  async xclick(target, { button = 1 } = {}) {
+    const r = await this.rect(target);
+    const win = await this.windowId();
+    xdotool('mousemove', '--window', win, '--sync', String(Math.round(r.x + r.width / 2)), String(Math.round(r.y + r.height / 2)));
+    xdotool('click', String(button));
   }
 
   // Waits for the dialog to appear: scripts usually open it from a timer.

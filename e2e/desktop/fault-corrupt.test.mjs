@@ -68,7 +68,7 @@ for (const c of exitCases) {
   test(`${c.name}: the start-up error, and the file untouched`, async () => {
     const db = c.make();
     const before = readFileSync(db);
-    const r = await runStralo({ db, timeoutMs: 20_000 });
+    const r = await runStralo({ db, args: ['--automation'], timeoutMs: 20_000 });
     assert.equal(r.timedOut, false, 'the program ends by itself');
     assert.notEqual(r.code, 0);
     assert.ok(r.stderr.includes(`Databázi ${db} nelze otevřít: ${c.error}`), r.stderr);

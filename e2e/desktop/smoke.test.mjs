@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { STRALO_BIN, makeTempDir, runStralo, startStralo } from './driver.mjs';
+import { STRALO_BIN, makeTempDir, runStralo, startStralo, xdotool } from './driver.mjs';
 
 describe('desktop window', () => {
   let app;
@@ -238,7 +238,7 @@ describe('program lifetime', () => {
 });
 
 describe('start-up failures', () => {
-  test('a database that cannot be opened ends the program with its text and a non-zero code', async () => {
+  test('under automation, a database that cannot be opened ends the program with its text and exit code 1', async () => {
     const dir = makeTempDir();
     try {
       const textFile = join(dir, 'notes.db');
@@ -251,16 +251,51 @@ describe('start-up failures', () => {
         ['a folder', folder],
         ['a folder nobody can write', '/proc/stralo.db'],
       ];
-      const runs = await Promise.all(cases.map(([, db]) => runStralo({ db, timeoutMs: 30_000 })));
+      const runs = await Promise.all(cases.map(([, db]) => runStralo({ db, args: ['--automation'], timeoutMs: 30_000 })));
       cases.forEach(([kind, db], i) => {
         const r = runs[i];
         assert.equal(r.timedOut, false, `${kind}: the program did not end`);
-        assert.notEqual(r.code, 0, kind);
+        assert.equal(r.code, 1, kind);
         assert.ok(r.stderr.includes(`Databázi ${db} nelze otevřít: `), `${kind}: ${r.stderr}`);
       });
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
+  });
+
+  test('started from a launcher, a database that cannot be opened shows its text in an error box until it is closed', async () => {
+    const db = '/nonexistent/x/stralo.db';
+    let shown = null;
+    const r = await runStralo({
+      db,
+      timeoutMs: 30_000,
+      whileRunning: async (child) => {
+        const visible = () => {
+          try {
+            return xdotool('search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Stralo$').split('\n').filter(Boolean);
+          } catch {
+            return [];
+          }
+        };
+        for (let i = 0; i < 300 && visible().length === 0; i++) await new Promise((res) => setTimeout(res, 50));
+        const boxes = visible();
+        assert.equal(boxes.length, 1, 'one window: the error box, not the main window');
+        shown = {
+          type: execFileSync('xprop', ['-id', boxes[0], '_NET_WM_WINDOW_TYPE'], { encoding: 'utf8' }),
+          geometry: xdotool('getwindowgeometry', boxes[0]),
+        };
+        // The box waits for the user: the program has not ended by itself.
+        await new Promise((res) => setTimeout(res, 500));
+        assert.equal(child.exitCode, null, 'the program waits while the box is open');
+        xdotool('windowfocus', '--sync', boxes[0]);
+        xdotool('key', 'Return');
+      },
+    });
+    assert.match(shown.type, /_NET_WM_WINDOW_TYPE_DIALOG/);
+    assert.doesNotMatch(shown.geometry, /Geometry: 1500x950/);
+    assert.equal(r.timedOut, false, 'closing the box ends the program');
+    assert.equal(r.code, 1);
+    assert.ok(r.stderr.includes(`Databázi ${db} nelze otevřít: `), r.stderr);
   });
 
   test('without a display the program ends with its text and a non-zero code', async () => {

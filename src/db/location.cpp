@@ -99,19 +99,19 @@ DbLocation resolve_db_path(const std::optional<fs::path>& data_dir, const Locati
     if (inputs.env) {
         if (auto value = inputs.env("STRALO_DB");
             value && !utf8_error_offset(*value) && !is_blank_unicode(*value)) {
-            return {fs::path(*value), false};
+            return {fs::path(*value), false, false};
         }
     }
     // 2. Beside the executable, when that folder can be written.
     if (inputs.exe_dir && !inputs.exe_dir->empty() && exe_folder_writable(*inputs.exe_dir)) {
-        return {*inputs.exe_dir / kFileName, true};
+        return {*inputs.exe_dir / kFileName, true, false};
     }
     // 3. The per-user data directory, else the current directory. A folder
     // that cannot be created shows up later as an open failure.
     const fs::path dir = data_dir ? *data_dir : fs::path(".");
     std::error_code ec;
     fs::create_directories(dir, ec);
-    return {dir / kFileName, false};
+    return {dir / kFileName, false, data_dir.has_value()};
 }
 
 }  // namespace stralo::db

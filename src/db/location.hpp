@@ -13,6 +13,10 @@ namespace stralo::db {
 struct DbLocation {
     std::filesystem::path path;
     bool next_to_exe = false;
+    // True when the file lies in the per-user data directory because the
+    // executable's folder could not be used; false for $STRALO_DB, beside
+    // the executable, and the current directory.
+    bool in_user_folder = false;
 };
 
 // What resolve_db_path looks at, so tests can supply their own environment and

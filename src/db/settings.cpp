@@ -65,10 +65,11 @@ std::string path_display(const std::filesystem::path& path) {
     return out;
 }
 
-Result<DbInfo> read_info(Connection& conn, const std::filesystem::path& path, bool next_to_exe) {
+Result<DbInfo> read_info(Connection& conn, const std::filesystem::path& path, bool next_to_exe, bool in_user_folder) {
     DbInfo info;
     info.path = path_display(path);
     info.nextToExe = next_to_exe;
+    info.inUserFolder = in_user_folder;
     info.sqliteVersion = sqlite3_libversion();
 
     auto version = read_user_version(conn);

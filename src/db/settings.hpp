@@ -21,6 +21,9 @@ struct DbInfo {
     std::int64_t sites = 0;
     std::int64_t boreholes = 0;
     std::int64_t layers = 0;
+    // Why the path was chosen, for the about dialog's note; written after the
+    // counts so readers of the older form are not disturbed.
+    bool inUserFolder = false;
 };
 
 // None when the key has no row; an empty value is a value.
@@ -31,7 +34,7 @@ Status set_setting(Connection& conn, std::string_view key, std::string_view valu
 // the name becomes part of the statement text.
 Result<std::int64_t> count_rows(Connection& conn, std::string_view table);
 
-Result<DbInfo> read_info(Connection& conn, const std::filesystem::path& path, bool next_to_exe);
+Result<DbInfo> read_info(Connection& conn, const std::filesystem::path& path, bool next_to_exe, bool in_user_folder);
 
 // The path as UTF-8 display text; invalid byte sequences become U+FFFD.
 std::string path_display(const std::filesystem::path& path);

@@ -36,7 +36,8 @@ Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesys
         return Error{"Databázi " + db::path_display(location.path) + " nelze otevřít: " + conn.message()};
     }
     log::info("app_lib", [&] { return "Stralo database: " + db::path_display(location.path); });
-    return std::make_unique<DbState>(location.path, location.next_to_exe, std::move(conn).value());
+    return std::make_unique<DbState>(location.path, location.next_to_exe, location.in_user_folder,
+                                     std::move(conn).value());
 }
 
 Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir) {

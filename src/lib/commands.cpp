@@ -127,7 +127,7 @@ CommandAnswer run_command(Command command, DbState& db, std::string_view name, c
     switch (command) {
         case Command::info: {
             Result<db::DbInfo> info =
-                db.run_locked([&](db::Connection& c) { return db::read_info(c, db.path, db.next_to_exe); });
+                db.run_locked([&](db::Connection& c) { return db::read_info(c, db.path, db.next_to_exe, db.in_user_folder); });
             if (!info) return fail(info.error());
             return CommandAnswer::json(write_db_info(info.value()));
         }

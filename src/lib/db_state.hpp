@@ -18,8 +18,11 @@ inline constexpr std::string_view POISONED_LOCK_TEXT = "poisoned lock: another t
 
 class DbState {
 public:
-    DbState(std::filesystem::path db_path, bool next_to_exe_flag, db::Connection connection)
-        : path(std::move(db_path)), next_to_exe(next_to_exe_flag), conn_(std::move(connection)) {}
+    DbState(std::filesystem::path db_path, bool next_to_exe_flag, bool in_user_folder_flag, db::Connection connection)
+        : path(std::move(db_path)),
+          next_to_exe(next_to_exe_flag),
+          in_user_folder(in_user_folder_flag),
+          conn_(std::move(connection)) {}
     DbState(const DbState&) = delete;
     DbState& operator=(const DbState&) = delete;
 
@@ -28,6 +31,9 @@ public:
     const std::filesystem::path path;
     // True only when the file lies beside the executable.
     const bool next_to_exe;
+    // True only when the file lies in the per-user data directory because the
+    // executable's folder could not be used.
+    const bool in_user_folder;
 
     // Runs `body(connection)` under the lock. `body` returns a Result<T> or
     // Status; a poisoned lock answers the poisoned-lock error instead of

@@ -289,6 +289,7 @@ std::string write_db_info(const db::DbInfo& info) {
         o.integer(",\"sites\":", info.sites);
         o.integer(",\"boreholes\":", info.boreholes);
         o.integer(",\"layers\":", info.layers);
+        o.raw(info.inUserFolder ? ",\"inUserFolder\":true" : ",\"inUserFolder\":false");
         o.ch('}');
     }
     return out;

@@ -29,7 +29,7 @@ Status write_remark(std::string& out, const Remark& remark);
 // The answer of db_load_all: the site list written into a fresh buffer.
 Result<std::string> encode_site_list(const std::vector<Site>& sites);
 
-// The answer of db_info: its seven keys in their fixed order.
+// The answer of db_info: its eight keys in their fixed order.
 std::string write_db_info(const db::DbInfo& info);
 
 }  // namespace stralo

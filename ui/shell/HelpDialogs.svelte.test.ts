@@ -6,10 +6,10 @@ import { store } from '../state/store.svelte';
 import { mountInBody, unmountAll } from '../testing/mount';
 import HelpDialogs from './HelpDialogs.svelte';
 
-const info = vi.hoisted(() => ({
-  value: { path: '/data/stralo.db', nextToExe: true, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 2, boreholes: 3, layers: 17 },
-  fail: false,
-}));
+const info = vi.hoisted(() => {
+  const beside = { path: '/data/stralo.db', nextToExe: true, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 2, boreholes: 3, layers: 17, inUserFolder: false };
+  return { beside, value: { ...beside }, fail: false };
+});
 
 vi.mock('../state/storage', () => ({
   isWebDemo: false,
@@ -26,6 +26,7 @@ beforeEach(() => {
   });
   Object.assign(store, { shortcuts: false, about: false, dbInfo: null, save: { status: 'idle', at: '', error: '' } });
   info.fail = false;
+  info.value = { ...info.beside };
   mountInBody(HelpDialogs, {});
 });
 
@@ -53,7 +54,7 @@ describe('about dialog', () => {
 
     store.about = false;
     flushSync();
-    info.value = { ...info.value, nextToExe: false, sites: 5 };
+    info.value = { ...info.value, nextToExe: false, inUserFolder: true, sites: 5 };
     store.save = { status: 'saved', at: '09:05', error: '' };
     store.about = true;
     flushSync();
@@ -62,6 +63,19 @@ describe('about dialog', () => {
     expect(again.textContent).toContain('Složka programu není zapisovatelná – databáze je v uživatelské složce.');
     expect(again.textContent).toContain('Naposledy uloženo09:05');
     expect(store.dbInfo?.sites).toBe(5);
+  });
+
+  it('a path chosen by STRALO_DB gets no note about the folders', async () => {
+    info.value = { ...info.value, path: '/projekty/vrty.db', nextToExe: false, inUserFolder: false };
+    store.about = true;
+    flushSync();
+    await settle();
+    const dialog = screen.getByRole('dialog', { name: 'O aplikaci Stralo' });
+    expect(dialog.textContent).toContain('/projekty/vrty.db');
+    expect(dialog.textContent).not.toContain('Složka programu');
+    expect(dialog.textContent).not.toContain('Soubor leží vedle programu.');
+    // The backup hint names the file name whatever path was chosen.
+    expect(dialog.textContent).toContain('zkopírováním souboru stralo.db');
   });
 
   it('a failing refresh keeps the information held before', async () => {

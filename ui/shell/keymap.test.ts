@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { isTextField, matchKey, stepZoom, type KeyContext, type KeyPress } from './keymap';
+import { isTextField, keyValue, matchKey, stepZoom, type KeyContext, type KeyPress } from './keymap';
 
 /** "Ctrl+Shift+L" style key descriptions; "Meta" stands in for Ctrl. */
 function press(combo: string, code = ''): KeyPress {
@@ -77,6 +77,35 @@ describe('keyboard map', () => {
     const action = matchKey(press(combo), context);
     const text = action === null ? null : [action.kind, ...Object.entries(action).filter(([k]) => k !== 'kind').map(([, v]) => v)].join(':');
     expect(text).toBe(expected);
+  });
+
+  // Presses without a key value are read by their physical key. WebKitGTK
+  // sends Ctrl+Shift+Tab (X's ISO_Left_Tab) that way.
+  it.each<[string, string, KeyContext, string | null]>([
+    ['Ctrl+Shift+Unidentified', 'Tab', editing, 'cycle:-1'],
+    ['Ctrl+Unidentified', 'Tab', overview, 'cycle:1'],
+    ['Ctrl+Shift+Unidentified', 'Tab', searching, null],
+    ['Shift+Unidentified', 'Tab', editing, null],
+    ['Ctrl+Unidentified', 'KeyK', editing, 'palette'],
+    ['Ctrl+Unidentified', 'Digit2', overview, 'tab:2'],
+    ['Alt+Unidentified', 'Digit4', editing, 'panel:4'],
+    ['Ctrl+Unidentified', 'NumpadEnter', editing, 'insertLayer'],
+    ['Ctrl+Unidentified', 'NumpadSubtract', editing, 'zoomOut'],
+    ['Unidentified', 'Escape', helpOpen, 'closeOverlays'],
+    ['Unidentified', 'F1', editing, 'toggleShortcuts'],
+    ['Ctrl+Unidentified', 'IntlBackslash', editing, null],
+  ])('%s with the code %s (%o) gives %s', (combo, code, context, expected) => {
+    const action = matchKey(press(combo, code), context);
+    const text = action === null ? null : [action.kind, ...Object.entries(action).filter(([k]) => k !== 'kind').map(([, v]) => v)].join(':');
+    expect(text).toBe(expected);
+  });
+
+  it('a press with a key value is matched by that value, not by its position', () => {
+    // A layout that puts "+" on the digit-1 key zooms in with it.
+    expect(keyValue({ key: '+', code: 'Digit1' })).toBe('+');
+    expect(matchKey(press('Ctrl++', 'Digit1'), editing)).toEqual({ kind: 'zoomIn' });
+    expect(keyValue({ key: 'Unidentified', code: 'KeyQ' })).toBe('q');
+    expect(keyValue({ key: 'Unidentified', code: 'Lang1' })).toBe('Unidentified');
   });
 
   it('the physical slash key toggles the shortcuts before zoom-out, whatever it produces', () => {

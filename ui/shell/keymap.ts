@@ -62,16 +62,48 @@ function digit(key: string): number {
   return key.length === 1 && key >= '1' && key <= '9' ? Number(key) : 0;
 }
 
+// The key value of the physical keys the map uses whose value does not
+// depend on the layout, or not for the rows that use them.
+const CODE_KEYS: Readonly<Record<string, string>> = {
+  Tab: 'Tab',
+  Enter: 'Enter',
+  NumpadEnter: 'Enter',
+  Escape: 'Escape',
+  Delete: 'Delete',
+  ArrowUp: 'ArrowUp',
+  ArrowDown: 'ArrowDown',
+  Slash: '/',
+  Equal: '=',
+  Minus: '-',
+  NumpadAdd: '+',
+  NumpadSubtract: '-',
+};
+
+/**
+ * The key value a press is matched by. Some presses reach the page without
+ * one: WebKitGTK gives Shift+Tab (X sends ISO_Left_Tab) the key
+ * "Unidentified" and the code "Tab". Such a press is read by its physical
+ * key: a letter or digit key by its US value, the keys above by theirs.
+ */
+export function keyValue(e: Pick<KeyPress, 'key' | 'code'>): string {
+  if (e.key !== 'Unidentified' && e.key !== '') return e.key;
+  const letterOrDigit = /^(?:Key([A-Z])|Digit(\d))$/.exec(e.code);
+  if (letterOrDigit) return (letterOrDigit[1] ?? letterOrDigit[2]).toLowerCase();
+  if (/^F\d{1,2}$/.test(e.code)) return e.code;
+  return CODE_KEYS[e.code] ?? e.key;
+}
+
 export function matchKey(e: KeyPress, c: KeyContext): KeyAction | null {
   const ctrl = e.ctrlKey || e.metaKey;
   const shift = e.shiftKey;
-  const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+  const value = keyValue(e);
+  const key = value.length === 1 ? value.toLowerCase() : value;
 
-  if (e.key === 'Escape') {
+  if (key === 'Escape') {
     // With nothing to close Escape passes through, and no later row is tried.
     return c.dialogOpen || c.helpMenu ? { kind: 'closeOverlays' } : null;
   }
-  if (e.key === 'F1' || (ctrl && (e.key === '/' || e.code === 'Slash'))) return { kind: 'toggleShortcuts' };
+  if (key === 'F1' || (ctrl && (key === '/' || e.code === 'Slash'))) return { kind: 'toggleShortcuts' };
   if (ctrl && !shift && key === 'k') return { kind: 'palette' };
   if (ctrl && !shift && key === 'l') return { kind: 'paletteSite' };
   if (ctrl && shift && key === 'l') return { kind: 'overview' };
@@ -80,23 +112,23 @@ export function matchKey(e: KeyPress, c: KeyContext): KeyAction | null {
 
   if (c.dialogOpen) return null;
 
-  if (ctrl && e.key === 'Tab') return { kind: 'cycle', step: shift ? -1 : 1 };
-  if (ctrl && !shift && digit(e.key) > 0) return { kind: 'tab', position: digit(e.key) };
+  if (ctrl && key === 'Tab') return { kind: 'cycle', step: shift ? -1 : 1 };
+  if (ctrl && !shift && digit(key) > 0) return { kind: 'tab', position: digit(key) };
   if (ctrl && key === 'w') return { kind: 'closeTab' };
 
   if (!c.hasCurrent) return null;
 
   if (ctrl && key === 'n') return { kind: 'newBorehole' };
   if (ctrl && key === 'e') return { kind: 'exportSvg' };
-  if (ctrl && (e.key === '+' || e.key === '=')) return { kind: 'zoomIn' };
-  if (ctrl && e.key === '-') return { kind: 'zoomOut' };
-  if (ctrl && e.key === '0') return { kind: 'zoomReset' };
-  if (e.altKey && !ctrl && digit(e.key) > 0) return { kind: 'panel', position: digit(e.key) };
-  if (e.altKey && e.key === 'ArrowUp') return { kind: 'layerStep', step: -1 };
-  if (e.altKey && e.key === 'ArrowDown') return { kind: 'layerStep', step: 1 };
-  if (ctrl && e.key === 'Enter') return { kind: 'insertLayer' };
+  if (ctrl && (key === '+' || key === '=')) return { kind: 'zoomIn' };
+  if (ctrl && key === '-') return { kind: 'zoomOut' };
+  if (ctrl && key === '0') return { kind: 'zoomReset' };
+  if (e.altKey && !ctrl && digit(key) > 0) return { kind: 'panel', position: digit(key) };
+  if (e.altKey && key === 'ArrowUp') return { kind: 'layerStep', step: -1 };
+  if (e.altKey && key === 'ArrowDown') return { kind: 'layerStep', step: 1 };
+  if (ctrl && key === 'Enter') return { kind: 'insertLayer' };
   if (ctrl && key === 'd') return { kind: 'splitLayer' };
-  if (ctrl && e.key === 'Delete' && !c.inTextField) return { kind: 'deleteLayer' };
+  if (ctrl && key === 'Delete' && !c.inTextField) return { kind: 'deleteLayer' };
   return null;
 }
 

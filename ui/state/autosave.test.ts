@@ -86,9 +86,10 @@ describe('start-up load', () => {
   it('seeds the demonstration sites on a first start and writes them all in the first pass', async () => {
     const fake = fakeStorage();
     const store = await started(fake);
+    // The reads go out together; the seeding is written after them.
     expect(fake.log).toEqual([
-      'info', 'loadAll', 'getSetting seeded', 'setSetting seeded',
-      'getSetting options', 'getSetting templates', 'getSetting session',
+      'info', 'loadAll', 'getSetting seeded',
+      'getSetting options', 'getSetting templates', 'getSetting session', 'setSetting seeded',
     ]);
     expect(fake.settings.get('seeded')).toMatch(ISO);
     expect(store.ready).toBe(true);

@@ -62,6 +62,7 @@ describe('browser storage', () => {
       path: DEMO_PATH,
       nextToExe: false,
       sqliteVersion: '—',
+      inUserFolder: false,
       schemaVersion: 1,
       sites: 2,
       boreholes: 2,

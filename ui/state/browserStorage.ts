@@ -147,6 +147,7 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
           path: DEMO_PATH,
           nextToExe: false,
           sqliteVersion: '—',
+          inUserFolder: false,
           schemaVersion: 1,
           sites,
           boreholes,

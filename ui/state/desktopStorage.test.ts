@@ -45,7 +45,7 @@ describe('desktop storage', () => {
   });
 
   it('resolves with the command value and rejects with its error text', async () => {
-    const info = { path: 'stralo.db', nextToExe: false, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 0, boreholes: 0, layers: 0 };
+    const info = { path: 'stralo.db', nextToExe: false, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 0, boreholes: 0, layers: 0, inUserFolder: false };
     expect(await fakeBridge(info).storage.info()).toEqual(info);
     expect(await fakeBridge(null).storage.getSetting('x')).toBeNull();
     expect(await fakeBridge('').storage.getSetting('x')).toBe('');

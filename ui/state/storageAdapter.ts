@@ -12,6 +12,11 @@ export interface DbInfo {
   sites: number;
   boreholes: number;
   layers: number;
+  /**
+   * The file lies in the per-user data folder because the program's folder
+   * could not be written (false when STRALO_DB chose the path).
+   */
+  inUserFolder: boolean;
 }
 
 /** A site as it is written: every field but its boreholes. */

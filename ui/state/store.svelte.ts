@@ -367,9 +367,19 @@ export class Store {
 
   async loadFromDb(): Promise<void> {
     const adapter = this.storage;
-    this.dbInfo = await adapter.info();
-    const loaded = await adapter.loadAll();
-    const seeded = await adapter.getSetting('seeded');
+    // Every read of the load goes out at once: the storage answers them in
+    // order all the same, with no round trip to wait for between them. They
+    // are taken in the order below, so the first failure is the one
+    // reported; until then the others count as handled.
+    const infoRead = adapter.info();
+    const sitesRead = adapter.loadAll();
+    const seededRead = adapter.getSetting('seeded');
+    const settingReads = SETTING_KEYS.map((key) => adapter.getSetting(key));
+    for (const read of [infoRead, sitesRead, seededRead, ...settingReads]) read.catch(() => {});
+
+    this.dbInfo = await infoRead;
+    const loaded = await sitesRead;
+    const seeded = await seededRead;
 
     if (loaded.length === 0 && !seeded) {
       // First start: nothing is remembered as saved, so the first pass writes it all.
@@ -391,8 +401,8 @@ export class Store {
     }
 
     const texts: Partial<Record<SettingKey, string>> = {};
-    for (const key of SETTING_KEYS) {
-      const text = await adapter.getSetting(key);
+    for (const [i, key] of SETTING_KEYS.entries()) {
+      const text = await settingReads[i];
       if (text !== null && text !== undefined) {
         this.lastSettings.set(key, text);
         texts[key] = text;

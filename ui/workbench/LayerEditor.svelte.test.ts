@@ -41,6 +41,7 @@ beforeEach(() => {
 afterEach(() => {
   unmountAll();
   vi.unstubAllGlobals();
+  delete (Element.prototype as Partial<Element>).scrollIntoView;
 });
 
 describe('LayerEditor', () => {
@@ -70,6 +71,22 @@ describe('LayerEditor', () => {
     expect(screen.getByText('— – 6,00 m · 6,00 m')).toBeTruthy();
     click(rows()[1]);
     expect(screen.getByText('1,20 – — m · — m')).toBeTruthy();
+  });
+
+  it('brings the selected row into view once the first frame is painted, then at once on each selection', async () => {
+    const scrolled: string[] = [];
+    // The test DOM has no scrolling; record the calls instead.
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(text(this));
+    };
+    mountEditor((b) => {
+      b.layers = [demoLayer(1, 'TOP', 'Ornice'), demoLayer(2, 'SA', 'Písek'), demoLayer(3, 'CL', 'Jíl')];
+    });
+    // Not while the page is being built: that would lay it out an extra time.
+    expect(scrolled).toEqual([]);
+    await vi.waitFor(() => expect(scrolled).toEqual(['0,00–1,00 Ornice']));
+    click(rows()[2]);
+    expect(scrolled).toEqual(['0,00–1,00 Ornice', '2,00–3,00 Jíl']);
   });
 
   it('disables the moves and layer steps at the ends of the list', () => {

@@ -18,12 +18,15 @@
 #include "lib/shell/app_config.hpp"
 #include "lib/shell/app_dirs.hpp"
 #include "lib/shell/bridge_message.hpp"
+#include "lib/shell/context_menu.hpp"
 #include "lib/shell/dialogs.hpp"
 #include "lib/shell/fs_commands.hpp"
 #include "lib/shell/fs_scope.hpp"
 #include "lib/shell/page_scripts.hpp"
 #include "lib/shell/page_setup.hpp"
 #include "lib/shell/scheme.hpp"
+#include "lib/shell/startup_failure.hpp"
+#include "lib/shell/web_engine.hpp"
 #include "lib/shell/window_icon.hpp"
 
 namespace stralo::shell {
@@ -143,6 +146,8 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
 //   dialog_open {title?, filters?} / dialog_save {title?, defaultName?, filters?} -> path | null
 //   print_page_setup {size, margin}: sent by the injected print() just before printing
 //   test_dialog_answer {path | null}: automation only, the next file dialog's answer
+//   test_context_menu {}: automation only, the last context menu's entries
+//     {offered, shown} (or null), as the web view offered and the host showed them
 void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
@@ -162,6 +167,10 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
       return reply->answer(Answer::error("invalid args `path` for command `test_dialog_answer`: expected a string or null"));
     host().next_dialog_answer = it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
     return reply->answer(Answer::value("null"));
+  }
+  if (cmd == "test_context_menu" && host().automation) {
+    auto report = take_context_menu_report();
+    return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(*fs_answer);
   if (is_storage_command(cmd)) {
@@ -306,29 +315,8 @@ bool started_by_driver(int argc, char** argv) {
 }
 
 WebKitWebContext* make_context(const AppDirs& dirs, bool automation) {
-  // Painting on the GPU first compiles its shaders on the page's own thread,
-  // which holds the first frame of a drawn sheet back by up to a second on a
-  // software GL; painting on the CPU shows it at once. The web process reads
-  // this when it starts; a value the user set stands.
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  WebKitWebsiteDataManager* data = nullptr;
-  if (!dirs.webview_data().empty() && !dirs.webview_cache().empty()) {
-    // Persistent local storage and IndexedDB under the program's own folders.
-    data = webkit_website_data_manager_new("base-data-directory", dirs.webview_data().c_str(),
-                                           "base-cache-directory", dirs.webview_cache().c_str(), nullptr);
-  } else {
-    data = webkit_website_data_manager_new_ephemeral();
-  }
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, nullptr, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-  if (automation) {
-    webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
-  }
+  WebKitWebContext* context = new_web_context(dirs, automation, on_scheme_request);
+  if (automation) g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
   return context;
 }
 
@@ -344,11 +332,7 @@ WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  // Page console output helps when a driven test fails; otherwise it is noise.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
-  webkit_settings_set_enable_developer_extras(settings, std::getenv("STRALO_DEVTOOLS") != nullptr);
+  WebKitSettings* settings = new_view_settings(automation);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "settings", settings, "is-controlled-by-automation",
@@ -358,28 +342,17 @@ WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  trim_context_menus(view, automation);
   return view;
 }
 
 GtkWidget* make_window(WebKitWebView* view, const WindowConfig& config) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(window, config.label.c_str());
-  gtk_window_set_role(GTK_WINDOW(window), config.label.c_str());
-  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
-  GdkGeometry hints{};
-  hints.min_width = config.min_width;
-  hints.min_height = config.min_height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_position(GTK_WINDOW(window), config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
-  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
-  gtk_window_set_decorated(GTK_WINDOW(window), config.decorated);
+  GtkWidget* window = new_window(view, config);
   if (GList* icons = window_icons()) {
     gtk_window_set_icon_list(GTK_WINDOW(window), icons);
     gtk_window_set_default_icon_list(icons);
     g_list_free_full(icons, g_object_unref);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
   return window;
 }
@@ -411,21 +384,25 @@ int run(int argc, char** argv) {
   WebKitWebContext* context = make_context(h.dirs, h.automation);
   h.view = make_view(context, h.automation);
   h.window = make_window(h.view, window);
-  if (window.visible) gtk_widget_show_all(h.window);
-  if (window.focused) gtk_window_present(GTK_WINDOW(h.window));
   const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
-  webkit_web_view_load_uri(h.view, start_uri.c_str());
-
-  // The setup step: after the window exists, before the event loop hands
-  // the page's first request to the bridge.
-  auto state = setup_database(user_data_dir());
-  if (!state) {
-    std::fprintf(stderr, "%s\n", state.message().c_str());
-    std::fflush(stderr);
+  // The setup step: after the window exists and the page started loading,
+  // before the event loop hands the page's first request to the bridge.
+  std::string setup_error;
+  const bool started = load_then_show(h.window, h.view, window, start_uri.c_str(), [&] {
+    auto state = setup_database(user_data_dir());
+    if (!state) {
+      setup_error = state.message();
+      return false;
+    }
+    h.db = std::move(state).value();
+    return true;
+  });
+  if (!started) {
     gtk_widget_destroy(h.window);
-    return 1;
+    // A driver sees no native window: under automation the text goes to
+    // standard error only.
+    return report_failed_start(h.config->product_name, setup_error, !h.automation);
   }
-  h.db = std::move(state).value();
 
   gtk_main();
   // Closing the window ends the process here and at once: no shutdown step,
