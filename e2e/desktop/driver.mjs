@@ -31,6 +31,10 @@
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
+//   Printing
+//     await app.printToFile(path, start)     the next print of sheets goes into the PDF file `path`
+//                                            without the dialog; `start` (default: Ctrl+P) starts it; resolves
+//                                            resolves with {pages} once the file is written
 //   Pictures
 //     await app.screenshot(file)             the whole window as PNG, once fonts and the last change are painted
 //     await app.screenshotElement(target, file)   cropped from the whole window (element shots are black)
@@ -361,6 +365,19 @@ class StraloApp {
   async setNextFileDialogAnswer(path) {
     const r = await this.invoke('test_dialog_answer', { path });
     if (!r.ok) throw new Error(r.error);
+  }
+
+  async printToFile(path, start = () => this.keys(Keys.Control, 'p')) {
+    await this.execute(
+      `window.__straloPrinted = window.webkit.messageHandlers.stralo
+         .postMessage(JSON.stringify({ cmd: 'test_print_to_file', args: { path: arguments[0] } }))
+         .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`,
+      path,
+    );
+    await start();
+    const r = await this.evaluate(() => window.__straloPrinted);
+    if (!r.ok) throw new Error(r.error);
+    return r.value;
   }
 
   async screenshot(file) {
