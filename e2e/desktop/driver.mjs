@@ -13,6 +13,7 @@
 //     To start the program again on the same data (database, local storage),
 //     pass `dir` (e.g. from makeTempDir()): it is used and never removed.
 //     `binary` replaces the program (e.g. a wrapper script that records it).
+//     `cwd` is the working folder of the driver and so of the program.
 //
 //   Page
 //     await app.url() / app.title() / app.windowRect()
@@ -164,6 +165,7 @@ export async function startStralo({
   dir: givenDir,
   keepDir = false,
   binary = STRALO_BIN,
+  cwd,
   timeoutMs = 60_000,
 } = {}) {
   const dir = givenDir ?? makeTempDir();
@@ -174,6 +176,7 @@ export async function startStralo({
   // A process group of its own, so stop() also ends a program the driver left.
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: programEnv(dir, dbPath, env),
+    cwd,
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
