@@ -169,32 +169,39 @@ std::vector<FontFace> parse_font_faces(std::string_view css_text) {
   std::string css = without_comments(css_text);
   std::string folded = lower(css);
   std::vector<FontFace> faces;
-  std::size_t at = 0;
-  while ((at = folded.find("@font-face", at)) != std::string::npos) {
-    std::size_t open = folded.find_first_not_of(" \t\r\n\f", at + 10);
-    if (open == std::string::npos) break;
-    if (css[open] != '{') {
-      at = open;
+  char quote = 0;
+  for (std::size_t i = 0; i < css.size(); ++i) {
+    char c = css[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
       continue;
     }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (folded.compare(i, 10, "@font-face") != 0) continue;
+    std::size_t open = folded.find_first_not_of(" \t\r\n\f", i + 10);
+    if (open == std::string::npos || css[open] != '{') continue;
     // The rule's block: no nested blocks, but quotes may hold braces.
-    char quote = 0;
+    char inner = 0;
     std::size_t close = std::string::npos;
-    for (std::size_t i = open + 1; i < css.size(); ++i) {
-      char c = css[i];
-      if (quote) {
-        if (c == '\\') ++i;
-        else if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '}') {
-        close = i;
+    for (std::size_t k = open + 1; k < css.size(); ++k) {
+      char d = css[k];
+      if (inner) {
+        if (d == '\\') ++k;
+        else if (d == inner) inner = 0;
+      } else if (d == '"' || d == '\'') {
+        inner = d;
+      } else if (d == '}') {
+        close = k;
         break;
       }
     }
     if (close == std::string::npos) break;
     if (auto face = read_face(std::string_view(css).substr(open + 1, close - open - 1))) faces.push_back(std::move(*face));
-    at = close + 1;
+    i = close;
   }
   return faces;
 }

@@ -13,6 +13,7 @@
 
 #include "lib/shell/embedded_files.hpp"
 #include "lib/shell/font_faces.hpp"
+#include "lib/shell/font_files.hpp"
 
 namespace stralo::shell {
 
@@ -39,23 +40,23 @@ std::string xml_text(std::string_view s) {
   return out;
 }
 
-bool same_bytes(const fs::path& path, const EmbeddedFile& file) {
+bool same_bytes(const fs::path& path, const std::string& bytes) {
   std::error_code ec;
-  if (fs::file_size(path, ec) != file.size || ec) return false;
+  if (fs::file_size(path, ec) != bytes.size() || ec) return false;
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes.size() == file.size && std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(file.data));
+  std::string there((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return there == bytes;
 }
 
 // Writes the file unless it is there already; the new file appears whole
 // (written aside, then renamed), so a crash leaves no half font behind.
-bool place_file(const fs::path& path, const EmbeddedFile& file) {
-  if (same_bytes(path, file)) return true;
+bool place_file(const fs::path& path, const std::string& bytes) {
+  if (same_bytes(path, bytes)) return true;
   fs::path part = path;
   part += ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data), static_cast<std::streamsize>(file.size));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) return false;
   }
   std::error_code ec;
@@ -86,9 +87,16 @@ std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::
         problems->push_back("no font file for " + face.family + " in " + sheet.path);
         continue;
       }
+      // The text drawing loads plain TrueType and OpenType files only.
+      auto sfnt = sfnt_from_font_file(std::string_view(reinterpret_cast<const char*>(font->data), font->size));
+      if (!sfnt) {
+        problems->push_back("unreadable font file " + *bundle_path);
+        continue;
+      }
       fs::path target = dir / fs::path(*bundle_path).filename();
+      target.replace_extension(sfnt->compare(0, 4, "OTTO") == 0 ? ".otf" : ".ttf");
       if (!placed.insert(target).second) continue;
-      if (!place_file(target, *font)) {
+      if (!place_file(target, *sfnt)) {
         problems->push_back("cannot write " + target.string());
         continue;
       }

@@ -19,9 +19,9 @@ struct FontFile {
 };
 
 // Writes the font files of the @font-face rules in the interface's embedded
-// style sheets into `dir` (a file already there with the same bytes is kept),
-// one readable source per rule. What cannot be found or written is added to
-// `problems`.
+// style sheets into `dir` as TrueType or OpenType files (web fonts unpacked;
+// a file already there with the same bytes is kept), one source per rule.
+// What cannot be found, read or written is added to `problems`.
 std::vector<FontFile> place_bundled_fonts(const std::filesystem::path& dir, std::vector<std::string>* problems);
 
 // Makes the files known to the native text drawing, each under its family
