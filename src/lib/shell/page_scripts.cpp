@@ -60,7 +60,7 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
       .map((page) => {
         const copy = page.cloneNode(true);
         for (const el of Array.from(copy.querySelectorAll('.ui'))) el.remove();
-        for (const el of [copy, ...Array.from(copy.querySelectorAll('*'))]) {
+        for (const el of [copy, ...Array.from(copy.querySelectorAll('[xmlns]'))]) {
           for (const attr of Array.from(el.attributes)) {
             if (attr.namespaceURI === null && (attr.name === 'xmlns' || attr.name.startsWith('xmlns:'))) {
               el.removeAttributeNode(attr);
