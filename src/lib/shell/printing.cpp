@@ -113,8 +113,7 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   g_debug("print: paper %s %.1f x %.1f mm %s, %zu sheets", job.paper.name.empty() ? "(custom)" : job.paper.name.c_str(),
           job.paper.width_mm, job.paper.height_mm, job.paper.landscape ? "landscape" : "portrait", job.pages.size());
 
-  const BundledFonts& fonts = register_bundled_fonts(font_dir());
-  for (const auto& problem : fonts.problems) g_warning("print fonts: %s", problem.c_str());
+  register_bundled_fonts(font_dir());
 
   GtkPrintSettings* settings = next_print_settings(p.last_settings, &job.paper);
   auto shared_waiter = std::make_shared<std::function<void(Answer)>>(std::move(waiter));

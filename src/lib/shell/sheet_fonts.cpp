@@ -136,6 +136,7 @@ const BundledFonts& register_bundled_fonts(const fs::path& dir) {
   static const BundledFonts result = [&dir] {
     BundledFonts r;
     r.faces = register_font_files(place_bundled_fonts(dir, &r.problems), &r.problems);
+    for (const auto& problem : r.problems) g_warning("print fonts: %s", problem.c_str());
     return r;
   }();
   return result;

@@ -33,8 +33,8 @@ int register_font_files(const std::vector<FontFile>& files, std::vector<std::str
 // embedded style sheets) available to the native drawing of sheets under the
 // family names the page gives them, so a printed sheet sets its text in the
 // very faces the page measured it with: place_bundled_fonts, then
-// register_font_files. Does its work on the first call only; later calls
-// return the first result.
+// register_font_files. Does its work on the first call only (and logs its
+// problems then); later calls return the first result.
 const BundledFonts& register_bundled_fonts(const std::filesystem::path& dir);
 
 }  // namespace stralo::shell
