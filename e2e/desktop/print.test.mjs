@@ -21,7 +21,7 @@ const TOLERANCE_MM = 0.5;
 
 // ---- the program's page ----
 
-/** Opens every borehole of the print site in tabs, in order (Ctrl+1 … shows them). */
+/** Opens every borehole of the print site in its own tab. */
 async function openPrintSite(app) {
   await app.evaluate((code) => {
     const button = [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code);
