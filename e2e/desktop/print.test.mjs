@@ -333,7 +333,7 @@ describe('printing sheets', () => {
       const last = onLine[k + want.length - 1];
       if (Math.abs(first.x1 - line.x) > TOLERANCE_MM) faults.push(`"${line.text}" starts at ${first.x1.toFixed(2)} mm, not ${line.x} mm`);
       const width = last.x2 - first.x1;
-      if (Math.abs(width - line.width) > Math.max(0.25, line.width * 0.015))
+      if (Math.abs(width - line.width) > Math.max(0.2, line.width * 0.005))
         faults.push(`"${line.text}" is ${width.toFixed(2)} mm wide on paper, measured ${line.width.toFixed(2)} mm`);
     }
     assert.deepEqual(faults, [], `${lines.length} lines compared`);
@@ -360,14 +360,18 @@ describe('printing sheets', () => {
         dialog = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
       }
       assert.ok(dialog, 'the print dialog opens');
-      await sleep(500); // the dialog lists its printers
-      x('windowfocus', '--sync', dialog);
-      for (const key of keys) {
-        x('key', key);
-        await sleep(300);
-      }
-      for (let i = 0; i < 100; i++) {
-        if (existsSync(output) && x('search', '--onlyvisible', '--name', '^(Print|Tisk)$') === '') {
+      // The dialog lists its printers a moment after it shows: the keys are
+      // pressed again while it stays open.
+      for (let i = 0; i < 150; i++) {
+        const open = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$') !== '';
+        if (open && i % 10 === 0) {
+          x('windowfocus', '--sync', dialog);
+          for (const key of keys) {
+            x('key', key);
+            await sleep(200);
+          }
+        }
+        if (!open && existsSync(output)) {
           try {
             if (pageSizes(output).length === pages) return;
           } catch {
