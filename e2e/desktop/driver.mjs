@@ -13,6 +13,7 @@
 //     To start the program again on the same data (database, local storage),
 //     pass `dir` (e.g. from makeTempDir()): it is used and never removed.
 //     `binary` replaces the program (e.g. a wrapper script that records it).
+//     `cwd` is the working folder of the driver and so of the program.
 //
 //   Page
 //     await app.url() / app.title() / app.windowRect()
@@ -39,6 +40,10 @@
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
+//   Printing
+//     await app.printToFile(path, start)     the next print of sheets goes into the PDF file `path`
+//                                            without the dialog; `start` (default: Ctrl+P) starts it; resolves
+//                                            resolves with {pages} once the file is written
 //   Pictures
 //     await app.screenshot(file)             the whole window as PNG, once fonts and the last change are painted
 //     await app.screenshotElement(target, file)   cropped from the whole window (element shots are black)
@@ -203,6 +208,7 @@ export async function startStralo({
   dir: givenDir,
   keepDir = false,
   binary = STRALO_BIN,
+  cwd,
   timeoutMs = 60_000,
 } = {}) {
   const dir = givenDir ?? makeTempDir();
@@ -213,6 +219,7 @@ export async function startStralo({
   // A process group of its own, so stop() also ends a program the driver left.
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: programEnv(dir, dbPath, env),
+    cwd,
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -444,6 +451,19 @@ class StraloApp {
   async setNextFileDialogAnswer(path) {
     const r = await this.invoke('test_dialog_answer', { path });
     if (!r.ok) throw new Error(r.error);
+  }
+
+  async printToFile(path, start = () => this.keys(Keys.Control, 'p')) {
+    await this.execute(
+      `window.__straloPrinted = window.webkit.messageHandlers.stralo
+         .postMessage(JSON.stringify({ cmd: 'test_print_to_file', args: { path: arguments[0] } }))
+         .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`,
+      path,
+    );
+    await start();
+    const r = await this.evaluate(() => window.__straloPrinted);
+    if (!r.ok) throw new Error(r.error);
+    return r.value;
   }
 
   async screenshot(file) {

@@ -83,6 +83,88 @@ TEST_F(PageScript, ConfirmResolvesTrueExactlyForOk) {
   }
 }
 
+// A page of sheets: two page drawings (each with a screen-only mark and the
+// namespace declaration that the page's framework sets as a plain
+// attribute), a box that only shares the class, and the page rule.
+constexpr const char* kSheetsPage = R"JS(
+  const SVG = 'http://www.w3.org/2000/svg';
+  class Node {
+    constructor(name, ns, attrs, children = []) {
+      this.name = name;
+      this.namespaceURI = ns;
+      this.attributes = Object.entries(attrs).map(([name, value]) => ({ name, value, namespaceURI: null }));
+      this.children = children;
+      children.forEach((c) => (c.parent = this));
+    }
+    cloneNode() {
+      return new Node(this.name, this.namespaceURI, Object.fromEntries(this.attributes.map((a) => [a.name, a.value])),
+                      this.children.map((c) => c.cloneNode()));
+    }
+    descendants() { return this.children.flatMap((c) => [c, ...c.descendants()]); }
+    querySelectorAll(selector) {
+      const cls = selector.startsWith('.') ? selector.slice(1) : null;
+      return this.descendants().filter((n) => !cls || (n.attributes.find((a) => a.name === 'class')?.value ?? '').split(' ').includes(cls));
+    }
+    remove() { this.parent.children = this.parent.children.filter((c) => c !== this); }
+    removeAttributeNode(attr) { this.attributes = this.attributes.filter((a) => a !== attr); }
+  }
+  const page = (n) => new Node('svg', SVG, { xmlns: SVG, class: 'log-page', viewBox: '0 0 297 210' }, [
+    new Node('text', SVG, { x: '12' }),
+    new Node('g', SVG, { class: 'ui' }, [new Node('rect', SVG, { class: 'hit' })]),
+    new Node('text', SVG, { 'data-page': String(n) }),
+  ]);
+  const body = new Node('body', 'http://www.w3.org/1999/xhtml', {}, [
+    page(1), page(2), new Node('div', 'http://www.w3.org/1999/xhtml', { class: 'log-page' }),
+  ]);
+  window.CSSPageRule = class { constructor(size) { this.style = { getPropertyValue: (p) => (p === 'size' ? size : p === 'margin' ? '0' : '') }; } };
+  window.CSSMediaRule = class {};
+  window.document = {
+    styleSheets: [{ disabled: false, media: { mediaText: '' }, cssRules: [new CSSPageRule('A3 landscape')] }],
+    querySelectorAll: (selector) => body.querySelectorAll(selector),
+  };
+  window.XMLSerializer = class {
+    serializeToString(node) {
+      const attrs = node.attributes.map((a) => ` ${a.name}="${a.value}"`).join('');
+      return `<${node.name}${attrs}>${node.children.map((c) => this.serializeToString(c)).join('')}</${node.name}>`;
+    }
+  };
+  window.printed = 0;
+  window.print = () => { printed++; };
+)JS";
+
+TEST(PageScriptPrint, SheetsGoToTheHostWithThePaperOfThePageRule) {
+  JSCContext* context = jsc_context_new();
+  std::string code = std::string(kFakePage) + kSheetsPage + page_script(false) + ";print();";
+  g_object_unref(jsc_context_evaluate(context, code.c_str(), static_cast<gssize>(code.size())));
+  ASSERT_EQ(jsc_context_get_exception(context), nullptr) << jsc_exception_report(jsc_context_get_exception(context));
+  JSCValue* result = jsc_context_evaluate(context, "JSON.stringify([printed, posted.map((p) => p.message)])", -1);
+  char* text = jsc_value_to_string(result);
+  // Without the screen-only marks and without the plain namespace attribute;
+  // the web view's own print is not used.
+  EXPECT_STREQ(text,
+               R"([0,[{"cmd":"print_sheets","args":{"size":"A3 landscape","pages":[)"
+               R"("<svg class=\"log-page\" viewBox=\"0 0 297 210\"><text x=\"12\"></text><text data-page=\"1\"></text></svg>",)"
+               R"("<svg class=\"log-page\" viewBox=\"0 0 297 210\"><text x=\"12\"></text><text data-page=\"2\"></text></svg>"]}}]])");
+  g_free(text);
+  g_object_unref(result);
+  g_object_unref(context);
+}
+
+TEST(PageScriptPrint, APageWithoutSheetsGoesToTheWebViewsOwnPrintAfterItsPaper) {
+  // The fake page has neither a document nor sheets.
+  JSCContext* context = jsc_context_new();
+  std::string code = std::string(kFakePage) + "window.printed = 0; window.print = () => { printed++; };" +
+                     page_script(false) + ";print();";
+  g_object_unref(jsc_context_evaluate(context, code.c_str(), static_cast<gssize>(code.size())));
+  ASSERT_EQ(jsc_context_get_exception(context), nullptr) << jsc_exception_report(jsc_context_get_exception(context));
+  JSCValue* result = jsc_context_evaluate(context, "JSON.stringify([printed, posted.map((p) => p.message)])", -1);
+  char* text = jsc_value_to_string(result);
+  EXPECT_STREQ(text, R"([1,[{"cmd":"print_page_setup","args":{"size":"","margin":""}}]])");
+  g_free(text);
+  g_object_unref(result);
+  g_object_unref(context);
+}
+
 TEST(PageScriptUnderAutomation, ConfirmKeepsTheBrowserDialogButAnswersWithAPromise) {
   JSCContext* context = jsc_context_new();
   std::string code = std::string(kFakePage) +

@@ -23,7 +23,7 @@
 #include "lib/shell/fs_commands.hpp"
 #include "lib/shell/fs_scope.hpp"
 #include "lib/shell/page_scripts.hpp"
-#include "lib/shell/page_setup.hpp"
+#include "lib/shell/printing.hpp"
 #include "lib/shell/scheme.hpp"
 #include "lib/shell/startup_failure.hpp"
 #include "lib/shell/web_engine.hpp"
@@ -48,12 +48,6 @@ struct Host {
   std::unique_ptr<DbState> db;
   // Automation only: the answer the next file dialog gives instead of asking.
   std::optional<std::string> next_dialog_answer;
-  // The paper of the page's CSS page rule, as sent just before print.
-  std::optional<PagePaper> paper;
-  PageMargins margins;
-  // The print settings of the last print (printer, copies...), kept for the
-  // next one in this run.
-  GtkPrintSettings* last_print_settings = nullptr;
 };
 
 Host& host() {
@@ -144,7 +138,7 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
 // access (fs_*), the host serves:
 //   dialog_message {message, title?, buttons: "ok"|"okcancel"} -> true exactly for OK
 //   dialog_open {title?, filters?} / dialog_save {title?, defaultName?, filters?} -> path | null
-//   print_page_setup {size, margin}: sent by the injected print() just before printing
+//   print_sheets, print_page_setup, test_print_to_file: see printing.hpp
 //   test_dialog_answer {path | null}: automation only, the next file dialog's answer
 //   test_context_menu {}: automation only, the last context menu's entries
 //     {offered, shown} (or null), as the web view offered and the host showed them
@@ -152,15 +146,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
   if (cmd == "dialog_open" || cmd == "dialog_save") return file_dialog(cmd, req.args, reply);
-  if (cmd == "print_page_setup") {
-    std::string error;
-    auto size = optional_string(req.args, "size", cmd, &error);
-    auto margin = size ? optional_string(req.args, "margin", cmd, &error) : std::nullopt;
-    if (!margin) return reply->answer(Answer::error(error));
-    host().paper = parse_page_size(*size);
-    host().margins = parse_page_margins(*margin);
-    return reply->answer(Answer::value("null"));
-  }
+  if (handle_print_command(cmd, req.args, [reply](const Answer& a) { reply->answer(a); })) return;
   if (cmd == "test_dialog_answer" && host().automation) {
     auto it = req.args.find("path");
     if (it == req.args.end() || !(it->is_null() || it->is_string()))
@@ -248,45 +234,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-void on_print_finished(WebKitPrintOperation* operation, gpointer) {
-  if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation)) {
-    if (host().last_print_settings) g_object_unref(host().last_print_settings);
-    host().last_print_settings = gtk_print_settings_copy(used);
-  }
-}
-
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
-  Host& h = host();
-  g_debug("print: paper %s %.1f x %.1f mm %s", h.paper ? h.paper->name.c_str() : "(none)",
-          h.paper ? h.paper->width_mm : 0.0, h.paper ? h.paper->height_mm : 0.0,
-          h.paper && h.paper->landscape ? "landscape" : "portrait");
-  GtkPrintSettings* settings =
-      h.last_print_settings ? gtk_print_settings_copy(h.last_print_settings) : gtk_print_settings_new();
-  if (h.paper) {
-    GtkPaperSize* size =
-        h.paper->name.empty()
-            ? gtk_paper_size_new_custom("stralo-sheet", "Stralo", h.paper->width_mm, h.paper->height_mm, GTK_UNIT_MM)
-            : gtk_paper_size_new(h.paper->name.c_str());
-    GtkPageOrientation orientation = h.paper->landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
-    GtkPageSetup* setup = gtk_page_setup_new();
-    gtk_page_setup_set_paper_size(setup, size);
-    gtk_page_setup_set_orientation(setup, orientation);
-    gtk_page_setup_set_top_margin(setup, h.margins.top, GTK_UNIT_MM);
-    gtk_page_setup_set_right_margin(setup, h.margins.right, GTK_UNIT_MM);
-    gtk_page_setup_set_bottom_margin(setup, h.margins.bottom, GTK_UNIT_MM);
-    gtk_page_setup_set_left_margin(setup, h.margins.left, GTK_UNIT_MM);
-    webkit_print_operation_set_page_setup(operation, setup);
-    gtk_print_settings_set_paper_size(settings, size);
-    gtk_print_settings_set_orientation(settings, orientation);
-    g_object_unref(setup);
-    gtk_paper_size_free(size);
-  }
-  webkit_print_operation_set_print_settings(operation, settings);
-  g_object_unref(settings);
-  g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), nullptr);
-  return FALSE;  // WebKit's own handler opens the print dialog with this setup
-}
-
 void on_view_close(WebKitWebView*, gpointer) {
   if (host().window) gtk_widget_destroy(host().window);
 }
@@ -340,7 +287,6 @@ WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   trim_context_menus(view, automation);
   return view;
@@ -383,6 +329,7 @@ int run(int argc, char** argv) {
 
   WebKitWebContext* context = make_context(h.dirs, h.automation);
   h.view = make_view(context, h.automation);
+  attach_printing(h.view, {h.automation, h.dirs.cache.empty() ? std::filesystem::path() : h.dirs.cache / "print-fonts"});
   h.window = make_window(h.view, window);
   const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
   // The setup step: after the window exists and the page started loading,

@@ -50,10 +50,40 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
     }
     return found;
   };
+  // The sheets' page drawings as the SVG export copies them: without their
+  // screen-only marks (class ui), and with the namespace declarations left to
+  // the serializer, which would otherwise write them twice.
+  const sheetPages = () => {
+    const serializer = new XMLSerializer();
+    return Array.from(document.querySelectorAll('.log-page'))
+      .filter((page) => page.namespaceURI === 'http://www.w3.org/2000/svg')
+      .map((page) => {
+        const copy = page.cloneNode(true);
+        for (const el of Array.from(copy.querySelectorAll('.ui'))) el.remove();
+        for (const el of [copy, ...Array.from(copy.querySelectorAll('[xmlns]'))]) {
+          for (const attr of Array.from(el.attributes)) {
+            if (attr.namespaceURI === null && (attr.name === 'xmlns' || attr.name.startsWith('xmlns:'))) {
+              el.removeAttributeNode(attr);
+            }
+          }
+        }
+        return serializer.serializeToString(copy);
+      });
+  };
   const webkitPrint = window.print.bind(window);
   define('print', () => {
-    // Sent before the print request, which reaches the host after it.
-    try { post('print_page_setup', pageRule()).catch(() => {}); } catch (e) { /* print anyway */ }
+    let rule = { size: '', margin: '' };
+    let pages = [];
+    try { rule = pageRule(); } catch (e) { /* no page rule */ }
+    try { pages = sheetPages(); } catch (e) { pages = []; }
+    // Sheets print through the host, one page each at true size.
+    if (pages.length > 0) {
+      post('print_sheets', { size: rule.size, pages }).catch(() => {});
+      return;
+    }
+    // Anything else as the web view lays it out; the page rule is sent
+    // before the print request, which reaches the host after it.
+    try { post('print_page_setup', rule).catch(() => {}); } catch (e) { /* print anyway */ }
     webkitPrint();
   });
 })(AUTOMATION_FLAG);)JS";

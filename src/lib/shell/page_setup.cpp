@@ -105,6 +105,11 @@ std::optional<PagePaper> parse_page_size(std::string_view size) {
   return paper;
 }
 
+PaperBox oriented_size(const PagePaper& paper) {
+  if (paper.landscape) return {paper.height_mm, paper.width_mm};
+  return {paper.width_mm, paper.height_mm};
+}
+
 PageMargins parse_page_margins(std::string_view margin) {
   auto parts = words(margin);
   std::vector<double> v;

@@ -20,6 +20,14 @@ struct PagePaper {
 // Nothing for "auto", an empty text or anything unreadable.
 std::optional<PagePaper> parse_page_size(std::string_view size);
 
+// The paper as it lies for printing, in millimetres: in landscape the long
+// side runs across.
+struct PaperBox {
+  double width_mm = 0;
+  double height_mm = 0;
+};
+PaperBox oriented_size(const PagePaper& paper);
+
 // Margins in millimetres from a `margin` shorthand of one to four lengths;
 // zero for anything unreadable (the sheets are laid out edge to edge).
 struct PageMargins {

@@ -1,0 +1,404 @@
+// Printing the sheets from the real desktop program. Every print goes through
+// the program's own print code into a PDF file, which is checked as a reader
+// of the paper sees it: one page per sheet on the sheet's paper, the frame
+// where the sheet's coordinates put it, the footer's sheet number on its
+// page, text as text in embedded fonts, hatches as vector drawing, no blank
+// page. One program start serves every print; the last test goes through the
+// real print dialog with X key events.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, renameSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { printBoreholes, storeSite } from '../fixtures/print.mjs';
+import { Keys, makeTempDir, startStralo } from './driver.mjs';
+import { PT_PER_MM, fonts, imageCount, pageSizes, pageTexts, pageWords, renderPages } from './pdf.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const SITE_CODE = '2026-900';
+const TOLERANCE_MM = 0.5;
+
+// ---- the program's page ----
+
+/** Opens every borehole of the print site in its own tab. */
+async function openPrintSite(app) {
+  await app.evaluate((code) => {
+    const button = [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code);
+    if (!button) throw new Error(`no site ${code}`);
+    button.click();
+  }, SITE_CODE);
+  await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Otevřít všechny vrty v záložkách'));
+  await app.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Otevřít všechny vrty v záložkách').click());
+  await app.waitForElement('.sheet svg.log-page');
+}
+
+/** Shows the open tab of this borehole and waits for its sheets. */
+async function showTab(app, name) {
+  await app.evaluate((name) => {
+    const tab = [...document.querySelectorAll('.tab .title')].find((t) => t.textContent.trim() === name);
+    if (!tab) throw new Error(`no tab ${name}`);
+    tab.click();
+  }, name);
+  await app.waitFor(
+    new Function(`return document.querySelector('.tab.active .title')?.textContent.trim() === ${JSON.stringify(name)} && document.querySelector('.sheet svg.log-page') !== null;`),
+  );
+}
+
+/** Sets the output options through the "Vzhled profilu" panel as the user does. */
+async function setOptions(app, { paper, orientation, colorMode, margin }) {
+  if (!(await app.execute('return document.querySelector(\'[aria-label="Vzhled profilu"]\') !== null;'))) {
+    await app.keys(Keys.Alt, '9');
+    await app.waitForElement('[aria-label="Vzhled profilu"] select');
+  }
+  await app.evaluate(
+    (values) => {
+      const field = (label) => {
+        const l = [...document.querySelectorAll('[aria-label="Vzhled profilu"] label')].find((e) => e.textContent.trim().startsWith(label));
+        if (!l) throw new Error(`no field ${label}`);
+        return l.querySelector('select, input');
+      };
+      const choose = (label, value) => {
+        const el = field(label);
+        el.value = value;
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+      };
+      choose('Papír', values.paper);
+      choose('Orientace', values.orientation);
+      choose('Barvy', values.colorMode);
+      const margin = field('Okraj');
+      margin.value = String(values.margin);
+      margin.dispatchEvent(new Event('input', { bubbles: true }));
+    },
+    { paper, orientation, colorMode, margin },
+  );
+}
+
+/**
+ * Sets the zoom through the keyboard map (Ctrl+0, then Ctrl++ or Ctrl+- in
+ * steps of 0.1). The presses are sent to the page as key events: the real
+ * keys are the journeys' business, and fifteen of them through the driver
+ * would take seconds.
+ */
+async function setZoom(app, zoom) {
+  await app.evaluate((steps) => {
+    const press = (key) => window.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true }));
+    press('0');
+    for (let i = 0; i < Math.abs(steps); i++) press(steps > 0 ? '+' : '-');
+  }, Math.round((zoom - 1) * 10));
+}
+
+/**
+ * The sheets as drawn on screen: for each, the paper in mm (from the page
+ * drawing), the outer edges of its framed boxes, its footer line (text,
+ * anchor, anchor point) and the box's size on screen.
+ */
+function drawnSheets(app) {
+  return app.evaluate(async () => {
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return [...document.querySelectorAll('.sheet')].map((box) => {
+      const svg = box.querySelector('svg.log-page');
+      const [, , w, h] = svg.getAttribute('viewBox').split(/[\s,]+/).map(Number);
+      const framed = [...svg.querySelectorAll('rect')].filter(
+        (r) => !r.closest('.ui, pattern, clipPath') && r.getAttribute('stroke') && r.getAttribute('stroke') !== 'none',
+      );
+      const num = (r, a) => Number(r.getAttribute(a));
+      const frame = {
+        left: Math.min(...framed.map((r) => num(r, 'x'))),
+        top: Math.min(...framed.map((r) => num(r, 'y'))),
+        right: Math.max(...framed.map((r) => num(r, 'x') + num(r, 'width'))),
+        bottom: Math.max(...framed.map((r) => num(r, 'y') + num(r, 'height'))),
+      };
+      const footer = [...svg.querySelectorAll('text')].find((t) => /List \d+ \/ \d+/.test(t.textContent));
+      const rect = box.getBoundingClientRect();
+      return {
+        w,
+        h,
+        frame,
+        footer: footer && {
+          text: footer.textContent,
+          anchor: footer.getAttribute('text-anchor') ?? 'start',
+          x: Number(footer.getAttribute('x')),
+          baseline: Number(footer.getAttribute('y')),
+        },
+        screen: { w: rect.width, h: rect.height },
+      };
+    });
+  });
+}
+
+// ---- the paper ----
+
+const isDark = (v) => v < 128;
+
+// Cairo ends a PDF page's drawing at the last whole point of the paper, so a
+// line closer than that to the right or bottom edge of the paper is not on it.
+const UNPRINTABLE_EDGE_MM = 25.4 / 72;
+
+/** The share of dark pixels along the best row (or column) within TOLERANCE_MM of `at`. */
+function darkLine(img, horizontal, at, from, to) {
+  const px = (mm) => Math.round(mm * img.mm);
+  let best = 0;
+  for (let p = px(at - TOLERANCE_MM); p <= px(at + TOLERANCE_MM); p++) {
+    let dark = 0;
+    for (let q = px(from); q < px(to); q++) {
+      const [x, y] = horizontal ? [q, p] : [p, q];
+      if (x >= 0 && y >= 0 && x < img.width && y < img.height && isDark(img.data[y * img.width + x])) dark++;
+    }
+    best = Math.max(best, dark / Math.max(1, px(to) - px(from)));
+  }
+  return best;
+}
+
+/**
+ * The frame's faults on one rendered page: each edge must show as a line
+ * within TOLERANCE_MM of where the sheet puts it. An edge on the paper's
+ * right or bottom border cannot show; there the lines that meet it must run
+ * to the border instead.
+ */
+function frameFaults(img, sheet) {
+  const f = sheet.frame;
+  const faults = [];
+  const onBorder = { left: false, top: false, right: sheet.w - f.right < UNPRINTABLE_EDGE_MM, bottom: sheet.h - f.bottom < UNPRINTABLE_EDGE_MM };
+  const right = onBorder.right ? sheet.w - UNPRINTABLE_EDGE_MM : f.right - 1;
+  const bottom = onBorder.bottom ? sheet.h - UNPRINTABLE_EDGE_MM : f.bottom - 1;
+  const lines = {
+    left: darkLine(img, false, f.left, f.top + 1, bottom),
+    top: darkLine(img, true, f.top, f.left + 1, right),
+    right: onBorder.right ? 1 : darkLine(img, false, f.right, f.top + 1, bottom),
+    bottom: onBorder.bottom ? 1 : darkLine(img, true, f.bottom, f.left + 1, right),
+  };
+  for (const [edge, share] of Object.entries(lines)) {
+    if (share < 0.9) faults.push(`no frame line at its ${edge} edge ${f[edge]} mm (best ${share.toFixed(2)})`);
+  }
+  return faults;
+}
+
+/** Where the footer line lies on paper, against where the sheet puts it. */
+function footerFaults(words, sheet, page, count) {
+  const number = `List ${page} / ${count}`;
+  const footer = sheet.footer;
+  if (!footer) return [`sheet ${page} draws no sheet number`];
+  if (!footer.text.includes(number)) return [`sheet ${page} on screen reads "${footer.text}"`];
+  const onLine = words.filter((w) => w.y1 - 0.2 <= footer.baseline && footer.baseline <= w.y2 + 0.2);
+  const k = onLine.findIndex((w, i) => [w, ...onLine.slice(i + 1, i + 4)].map((x) => x.text).join(' ') === number);
+  if (k < 0) return [`"${number}" is not on the footer line at ${footer.baseline} mm (${onLine.map((w) => w.text).join(' ')})`];
+  const end = footer.anchor === 'end' ? Math.max(...onLine.map((w) => w.x2)) : Math.min(...onLine.map((w) => w.x1));
+  if (footer.anchor !== 'middle' && Math.abs(end - footer.x) > TOLERANCE_MM)
+    return [`the footer line is anchored at ${end.toFixed(2)} mm, drawn at ${footer.x} mm`];
+  return [];
+}
+
+/**
+ * Everything a printed file must show for these sheets; returns the list of
+ * faults (empty when the print is right).
+ */
+function faultsOf(file, sheets, label) {
+  const faults = [];
+  const fault = (text) => faults.push(`${label}: ${text}`);
+  const sizes = pageSizes(file);
+  if (sizes.length !== sheets.length) fault(`${sizes.length} pages for ${sheets.length} sheets`);
+  const texts = pageTexts(file);
+  const words = pageWords(file);
+  const images = renderPages(file);
+  for (const [i, sheet] of sheets.entries()) {
+    const page = i + 1;
+    if (page > sizes.length) break;
+    const { w, h } = sizes[i];
+    if (Math.abs(w - sheet.w * PT_PER_MM) > 0.5 || Math.abs(h - sheet.h * PT_PER_MM) > 0.5)
+      fault(`page ${page} is ${w} x ${h} pt, the sheet ${sheet.w} x ${sheet.h} mm`);
+    const numbers = [...(texts[i] ?? '').matchAll(/List \d+ \/ \d+/g)].map((m) => m[0]);
+    if (numbers.join() !== `List ${page} / ${sheets.length}`) fault(`page ${page} reads ${JSON.stringify(numbers)}`);
+    for (const text of footerFaults(words[i] ?? [], sheet, page, sheets.length)) fault(`page ${page}: ${text}`);
+    const img = images[i];
+    let dark = 0;
+    for (const v of img.data) if (isDark(v)) dark++;
+    if (dark < img.data.length * 0.002) fault(`page ${page} is blank (${dark} dark pixels)`);
+    for (const text of frameFaults(img, sheet)) fault(`page ${page}: ${text}`);
+  }
+  const used = fonts(file);
+  if (used.length === 0) fault('no fonts: the text is not text');
+  for (const f of used) if (!f.embedded) fault(`font ${f.name} is not embedded`);
+  const rasters = imageCount(file);
+  if (rasters !== 0) fault(`${rasters} raster images (the drawing must stay vector)`);
+  return faults;
+}
+
+// ---- the suite ----
+
+describe('printing sheets', () => {
+  let app;
+  let dir;
+  let holes;
+  before(async () => {
+    dir = makeTempDir('stralo-print-');
+    app = await startStralo({ cwd: dir });
+    await app.waitForElement('button.code', { timeoutMs: 30_000 });
+    holes = printBoreholes().map((b) => b.name);
+    await storeSite(app, 'Zkušební tisk', SITE_CODE, printBoreholes());
+    await app.waitForElement('button.code', { timeoutMs: 30_000 });
+    await openPrintSite(app);
+  });
+  after(async () => {
+    await app?.stop();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  // For each paper and orientation a borehole of 1, 2 and 3+ sheets; the
+  // zooms, margins and colour modes take turns, so each paper and orientation
+  // prints at every zoom, with both margins and in both colour modes. Each
+  // print follows one on another paper, as a second print in the same run.
+  const papers = [
+    ['A4', 'portrait'],
+    ['A4', 'landscape'],
+    ['A3', 'portrait'],
+    ['A3', 'landscape'],
+  ];
+  const zooms = [0.5, 1, 2.5];
+  const looks = [
+    { margin: 0, colorMode: 'color' },
+    { margin: 15, colorMode: 'bw' },
+    { margin: 0, colorMode: 'bw' },
+    { margin: 15, colorMode: 'color' },
+  ];
+
+  test('A4 and A3, portrait and landscape, 1, 2 and 3+ sheets, every zoom, margin and colour: one true-size page per sheet', async () => {
+    const faults = [];
+    const seen = [];
+    for (const [p, [paper, orientation]] of papers.entries()) {
+      const found = new Map(); // 1, 2 and 3 (for 3 or more) sheets -> borehole
+      for (const hole of holes) {
+        const zoom = zooms[(p + found.size) % zooms.length];
+        const look = looks[(p + found.size) % looks.length];
+        await showTab(app, hole);
+        await setOptions(app, { paper, orientation, ...look });
+        await setZoom(app, zoom);
+        const sheets = await drawnSheets(app);
+        const count = Math.min(3, sheets.length);
+        if (found.has(count)) continue;
+        found.set(count, hole);
+        const label = `${paper} ${orientation} ${hole} (${sheets.length} sheets, zoom ${zoom}, margin ${look.margin}, ${look.colorMode})`;
+        seen.push(label);
+        // The boxes on screen follow the zoom; the paper must not.
+        const onScreen = (sheets[0].screen.w * 25.4) / 96;
+        if (Math.abs(onScreen - sheets[0].w * zoom) > 1) faults.push(`${label}: the box on screen is ${onScreen.toFixed(1)} mm wide`);
+        const file = join(dir, `${paper}-${orientation}-${hole}.pdf`);
+        assert.deepEqual(await app.printToFile(file), { pages: sheets.length }, label);
+        faults.push(...faultsOf(file, sheets, label));
+      }
+      assert.deepEqual([...found.keys()].sort(), [1, 2, 3], `${paper} ${orientation}: boreholes of 1, 2 and 3+ sheets (${seen.join('; ')})`);
+    }
+    assert.deepEqual(faults, [], `faults in:\n${seen.join('\n')}`);
+  });
+
+  test('text is set in the faces the page measured it with: every line as wide as the page measured it', async () => {
+    await showTab(app, 'T-15');
+    await setOptions(app, { paper: 'A4', orientation: 'portrait', colorMode: 'color', margin: 10 });
+    await setZoom(app, 1);
+    // The sheet lays its text out with widths measured on a canvas in the
+    // page's fonts (at a large size, free of pixel rounding): the same here.
+    const lines = await app.evaluate(() => {
+      const svg = document.querySelector('svg.log-page');
+      const ctx = document.createElement('canvas').getContext('2d');
+      const inherited = (el, name) => el.closest(`[${name}]`)?.getAttribute(name) ?? '';
+      return [...svg.querySelectorAll('text')]
+        .filter((t) => t.children.length === 0 && !t.closest('.ui') && (t.getAttribute('text-anchor') ?? 'start') === 'start')
+        .filter((t) => t.textContent.trim().split(/\s+/).length >= 3)
+        .map((t) => {
+          const size = Number(inherited(t, 'font-size'));
+          ctx.font = `${inherited(t, 'font-style') || 'normal'} ${inherited(t, 'font-weight') || 'normal'} 100px ${inherited(t, 'font-family')}`;
+          return {
+            text: t.textContent,
+            x: Number(t.getAttribute('x')),
+            baseline: Number(t.getAttribute('y')),
+            width: (ctx.measureText(t.textContent).width / 100) * size,
+          };
+        });
+    });
+    assert.ok(lines.length >= 10, `lines of text to compare: ${lines.length}`);
+    const file = join(dir, 'text.pdf');
+    await app.printToFile(file);
+    const words = pageWords(file)[0];
+    const faults = [];
+    for (const line of lines) {
+      const onLine = words.filter((w) => w.y1 - 0.2 <= line.baseline && line.baseline <= w.y2 + 0.2 && w.x1 >= line.x - TOLERANCE_MM);
+      onLine.sort((a, b) => a.x1 - b.x1);
+      const want = line.text.trim().split(/\s+/);
+      const k = onLine.findIndex((w, i) => onLine.slice(i, i + want.length).map((x) => x.text).join(' ') === want.join(' '));
+      if (k < 0) {
+        faults.push(`"${line.text}" is not on paper as one line at ${line.baseline} mm`);
+        continue;
+      }
+      const first = onLine[k];
+      const last = onLine[k + want.length - 1];
+      if (Math.abs(first.x1 - line.x) > TOLERANCE_MM) faults.push(`"${line.text}" starts at ${first.x1.toFixed(2)} mm, not ${line.x} mm`);
+      const width = last.x2 - first.x1;
+      if (Math.abs(width - line.width) > Math.max(0.2, line.width * 0.005))
+        faults.push(`"${line.text}" is ${width.toFixed(2)} mm wide on paper, measured ${line.width.toFixed(2)} mm`);
+    }
+    assert.deepEqual(faults, [], `${lines.length} lines compared`);
+  });
+
+  test('the print dialog: Ctrl+P, "Print to File", Print; the next print keeps the printer and follows the new paper', async () => {
+    const x = (...args) => {
+      try {
+        return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+      } catch {
+        return '';
+      }
+    };
+    const output = join(dir, 'output.pdf');
+    /** Ctrl+P in the window, then `keys` in the print dialog; resolves once the file is whole. */
+    const printThroughDialog = async (keys, pages) => {
+      const win = x('search', '--onlyvisible', '--name', '^Stralo$').split('\n')[0];
+      assert.ok(win, 'the program window');
+      x('windowfocus', '--sync', win);
+      x('key', 'ctrl+p');
+      let dialog = '';
+      for (let i = 0; i < 100 && !dialog; i++) {
+        await sleep(100);
+        dialog = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
+      }
+      assert.ok(dialog, 'the print dialog opens');
+      // The dialog lists its printers a moment after it shows: the keys are
+      // pressed again while it stays open.
+      for (let i = 0; i < 150; i++) {
+        const open = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$') !== '';
+        if (open && i % 10 === 0) {
+          x('windowfocus', '--sync', dialog);
+          for (const key of keys) {
+            x('key', key);
+            await sleep(200);
+          }
+        }
+        if (!open && existsSync(output)) {
+          try {
+            if (pageSizes(output).length === pages) return;
+          } catch {
+            // still being written
+          }
+        }
+        await sleep(100);
+      }
+      assert.fail(`the dialog wrote no PDF of ${pages} pages to ${output}`);
+    };
+
+    // A4 landscape: the paper the web view's own print left blank.
+    await showTab(app, 'T-15');
+    await setOptions(app, { paper: 'A4', orientation: 'landscape', colorMode: 'color', margin: 10 });
+    await setZoom(app, 1);
+    const first = await drawnSheets(app);
+    assert.ok(first.length >= 2, `${first.length} sheets`);
+    rmSync(output, { force: true });
+    // The list holds "Print to File" alone: Down selects it, Alt+P prints.
+    await printThroughDialog(['Down', 'alt+p'], first.length);
+    assert.deepEqual(faultsOf(output, first, 'first print from the dialog'), []);
+    renameSync(output, join(dir, 'first-from-dialog.pdf'));
+
+    // Another paper; the dialog opens with "Print to File" chosen already.
+    await setOptions(app, { paper: 'A3', orientation: 'portrait', colorMode: 'bw', margin: 15 });
+    const second = await drawnSheets(app);
+    await printThroughDialog(['alt+p'], second.length);
+    assert.deepEqual(faultsOf(output, second, 'second print from the dialog'), []);
+  });
+});

@@ -1,0 +1,59 @@
+#include "lib/shell/print_setup.hpp"
+
+#include <string>
+#include <vector>
+
+#include "lib/shell/print_choices.hpp"
+
+namespace stralo::shell {
+
+namespace {
+
+GtkPaperSize* paper_size(const PagePaper& paper) {
+  if (!paper.name.empty()) return gtk_paper_size_new(paper.name.c_str());
+  return gtk_paper_size_new_custom("stralo-sheet", "Stralo", paper.width_mm, paper.height_mm, GTK_UNIT_MM);
+}
+
+GtkPageOrientation orientation(const PagePaper& paper) {
+  return paper.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
+}
+
+}  // namespace
+
+void apply_sheet_paper(GtkPageSetup* setup, const PagePaper& paper) {
+  GtkPaperSize* size = paper_size(paper);
+  gtk_page_setup_set_paper_size(setup, size);
+  gtk_paper_size_free(size);
+  gtk_page_setup_set_orientation(setup, orientation(paper));
+  gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_MM);
+}
+
+GtkPageSetup* sheet_page_setup(const PagePaper& paper) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  apply_sheet_paper(setup, paper);
+  return setup;
+}
+
+GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* paper) {
+  GtkPrintSettings* settings = last ? gtk_print_settings_copy(last) : gtk_print_settings_new();
+  std::vector<std::string> dropped;
+  gtk_print_settings_foreach(
+      settings,
+      [](const gchar* key, const gchar*, gpointer out) {
+        if (!carries_over(key)) static_cast<std::vector<std::string>*>(out)->emplace_back(key);
+      },
+      &dropped);
+  for (const auto& key : dropped) gtk_print_settings_unset(settings, key.c_str());
+  if (paper) {
+    GtkPaperSize* size = paper_size(*paper);
+    gtk_print_settings_set_paper_size(settings, size);
+    gtk_paper_size_free(size);
+    gtk_print_settings_set_orientation(settings, orientation(*paper));
+  }
+  return settings;
+}
+
+}  // namespace stralo::shell

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "lib/shell/page_setup.hpp"
+
+namespace stralo::shell {
+
+// The page setup of a sheet: its paper in its orientation, without margins
+// (the sheet draws its own). A new object.
+GtkPageSetup* sheet_page_setup(const PagePaper& paper);
+
+// Puts the sheet's paper and orientation, without margins, into `setup`.
+void apply_sheet_paper(GtkPageSetup* setup, const PagePaper& paper);
+
+// The print settings the next print dialog opens with: what the user chose
+// last time in this run (`last`, may be null) as far as it carries over,
+// and the paper and orientation of `paper` (when given). A new object.
+GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* paper);
+
+}  // namespace stralo::shell

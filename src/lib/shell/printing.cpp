@@ -1,0 +1,211 @@
+#include "lib/shell/printing.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/shell/dialogs.hpp"
+#include "lib/shell/page_setup.hpp"
+#include "lib/shell/print_setup.hpp"
+#include "lib/shell/sheet_fonts.hpp"
+#include "lib/shell/sheet_print.hpp"
+
+namespace stralo::shell {
+
+namespace {
+
+using nlohmann::json;
+
+struct Printing {
+  PrintingSetup setup;
+  WebKitWebView* view = nullptr;
+  // The page rule sent before the web view's own print.
+  std::optional<PagePaper> paper;
+  PageMargins margins;
+  // What the last print of this run was printed with (printer, copies...).
+  GtkPrintSettings* last_settings = nullptr;
+  bool sheets_printing = false;
+  // Automation: the file the next sheet print goes to, and who waits for it.
+  std::optional<std::string> next_pdf;
+  std::function<void(Answer)> pdf_waiter;
+};
+
+Printing& printing() {
+  static Printing p;
+  return p;
+}
+
+void keep_settings(GtkPrintSettings* used) {
+  Printing& p = printing();
+  if (p.last_settings) g_object_unref(p.last_settings);
+  p.last_settings = used;
+}
+
+// Without a cache folder the fonts go to a private temporary one.
+std::filesystem::path font_dir() {
+  Printing& p = printing();
+  if (p.setup.font_dir.empty()) {
+    if (gchar* made = g_dir_make_tmp("stralo-print-fonts-XXXXXX", nullptr)) {
+      p.setup.font_dir = made;
+      g_free(made);
+    }
+  }
+  return p.setup.font_dir;
+}
+
+GtkWindow* parent_window() {
+  GtkWidget* top = printing().view ? gtk_widget_get_toplevel(GTK_WIDGET(printing().view)) : nullptr;
+  return top && gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// A failed print is reported to whoever waits for it: the test, or the user.
+void report_failure(const std::string& error, std::function<void(Answer)>& waiter) {
+  g_warning("print: %s", error.c_str());
+  if (waiter) {
+    auto w = std::move(waiter);
+    waiter = nullptr;
+    w(Answer::error(error));
+    return;
+  }
+  show_message_box(parent_window(), "Stralo", "Listy se nepodařilo vytisknout: " + error, false, [](bool) {});
+}
+
+std::optional<std::string> read_string(const json& args, const char* key, std::string_view cmd, std::string* error) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::string();
+  if (!it->is_string()) {
+    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) + "`: expected a string";
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+void print_sheets(const json& args, std::function<void(Answer)> answer) {
+  Printing& p = printing();
+  std::string error;
+  auto size = read_string(args, "size", "print_sheets", &error);
+  if (!size) return answer(Answer::error(error));
+  auto pages_arg = args.find("pages");
+  std::vector<std::string> pages;
+  if (pages_arg == args.end() || !pages_arg->is_array())
+    return answer(Answer::error("invalid args `pages` for command `print_sheets`: expected a list of strings"));
+  for (const auto& page : *pages_arg) {
+    if (!page.is_string())
+      return answer(Answer::error("invalid args `pages` for command `print_sheets`: expected a list of strings"));
+    pages.push_back(page.get<std::string>());
+  }
+  if (p.sheets_printing) return answer(Answer::error("a print is already running"));
+
+  auto waiter = std::move(p.pdf_waiter);
+  p.pdf_waiter = nullptr;
+  SheetPrintJob job;
+  job.pdf_path = std::move(p.next_pdf);
+  p.next_pdf.reset();
+  auto paper = parse_page_size(*size);
+  if (!paper) {
+    std::string text = "the page names no paper to print on (\"" + *size + "\")";
+    report_failure(text, waiter);
+    return answer(Answer::error(text));
+  }
+  job.paper = *paper;
+  job.pages = std::move(pages);
+  g_debug("print: paper %s %.1f x %.1f mm %s, %zu sheets", job.paper.name.empty() ? "(custom)" : job.paper.name.c_str(),
+          job.paper.width_mm, job.paper.height_mm, job.paper.landscape ? "landscape" : "portrait", job.pages.size());
+
+  register_bundled_fonts(font_dir());
+
+  GtkPrintSettings* settings = next_print_settings(p.last_settings, &job.paper);
+  auto shared_waiter = std::make_shared<std::function<void(Answer)>>(std::move(waiter));
+  p.sheets_printing = true;
+  auto refused = start_sheet_print(parent_window(), std::move(job), settings, [shared_waiter](SheetPrintEnd end) {
+    Printing& p = printing();
+    p.sheets_printing = false;
+    switch (end.result) {
+      case GTK_PRINT_OPERATION_RESULT_APPLY:
+        keep_settings(end.settings);
+        if (*shared_waiter) (*shared_waiter)(Answer::value(json{{"pages", end.pages}}.dump()));
+        break;
+      case GTK_PRINT_OPERATION_RESULT_CANCEL:
+        if (*shared_waiter) (*shared_waiter)(Answer::error("the print was cancelled"));
+        break;
+      default:
+        report_failure(end.error, *shared_waiter);
+    }
+  });
+  g_object_unref(settings);
+  if (refused) {
+    p.sheets_printing = false;
+    report_failure(*refused, *shared_waiter);
+    return answer(Answer::error(*refused));
+  }
+  answer(Answer::value("null"));
+}
+
+// The web view's own print, for a page without sheets.
+void on_web_print_finished(WebKitPrintOperation* operation, gpointer) {
+  if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation))
+    keep_settings(gtk_print_settings_copy(used));
+}
+
+gboolean on_web_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  Printing& p = printing();
+  if (p.paper) {
+    GtkPageSetup* setup = sheet_page_setup(*p.paper);
+    gtk_page_setup_set_top_margin(setup, p.margins.top, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, p.margins.right, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, p.margins.bottom, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, p.margins.left, GTK_UNIT_MM);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+  }
+  GtkPrintSettings* settings = next_print_settings(p.last_settings, p.paper ? &*p.paper : nullptr);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  g_signal_connect(operation, "finished", G_CALLBACK(on_web_print_finished), nullptr);
+  return FALSE;  // WebKit's own handler opens the print dialog with this setup
+}
+
+}  // namespace
+
+void attach_printing(WebKitWebView* view, PrintingSetup setup) {
+  Printing& p = printing();
+  p.setup = std::move(setup);
+  p.view = view;
+  g_signal_connect(view, "print", G_CALLBACK(on_web_print), nullptr);
+}
+
+bool handle_print_command(std::string_view cmd, const json& args, std::function<void(Answer)> answer) {
+  Printing& p = printing();
+  if (cmd == "print_sheets") {
+    print_sheets(args, std::move(answer));
+    return true;
+  }
+  if (cmd == "print_page_setup") {
+    std::string error;
+    auto size = read_string(args, "size", cmd, &error);
+    auto margin = size ? read_string(args, "margin", cmd, &error) : std::nullopt;
+    if (!margin) {
+      answer(Answer::error(error));
+      return true;
+    }
+    p.paper = parse_page_size(*size);
+    p.margins = parse_page_margins(*margin);
+    answer(Answer::value("null"));
+    return true;
+  }
+  if (cmd == "test_print_to_file" && p.setup.automation) {
+    auto it = args.find("path");
+    if (it == args.end() || !it->is_string() || it->get<std::string>().empty()) {
+      answer(Answer::error("invalid args `path` for command `test_print_to_file`: expected a path"));
+      return true;
+    }
+    if (p.pdf_waiter) p.pdf_waiter(Answer::error("replaced by a later test_print_to_file"));
+    p.next_pdf = it->get<std::string>();
+    p.pdf_waiter = std::move(answer);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace stralo::shell

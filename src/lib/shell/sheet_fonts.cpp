@@ -1,0 +1,145 @@
+#include "lib/shell/sheet_fonts.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+#include "lib/shell/embedded_files.hpp"
+#include "lib/shell/font_faces.hpp"
+#include "lib/shell/font_files.hpp"
+
+namespace stralo::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+std::string xml_text(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool same_bytes(const fs::path& path, const std::string& bytes) {
+  std::error_code ec;
+  if (fs::file_size(path, ec) != bytes.size() || ec) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string there((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return there == bytes;
+}
+
+// Writes the file unless it is there already; the new file appears whole
+// (written aside, then renamed), so a crash leaves no half font behind.
+bool place_file(const fs::path& path, const std::string& bytes) {
+  if (same_bytes(path, bytes)) return true;
+  fs::path part = path;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code ec;
+  fs::rename(part, path, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::string>* problems) {
+  std::vector<FontFile> files;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    problems->push_back("cannot create " + dir.string() + ": " + ec.message());
+    return files;
+  }
+  std::set<fs::path> placed;
+  for (std::size_t i = 0; i < kEmbeddedFileCount; ++i) {
+    const EmbeddedFile& sheet = kEmbeddedFiles[i];
+    if (!ends_with(sheet.path, ".css")) continue;
+    std::string_view css(reinterpret_cast<const char*>(sheet.data), sheet.size);
+    for (const FontFace& face : parse_font_faces(css)) {
+      const FontSource* source = readable_font_source(face);
+      auto bundle_path = source ? resolve_bundle_url(sheet.path, source->url) : std::nullopt;
+      const EmbeddedFile* font = bundle_path ? find_embedded_file(*bundle_path) : nullptr;
+      if (!font) {
+        problems->push_back("no font file for " + face.family + " in " + sheet.path);
+        continue;
+      }
+      // The text drawing loads plain TrueType and OpenType files only.
+      auto sfnt = sfnt_from_font_file(std::string_view(reinterpret_cast<const char*>(font->data), font->size));
+      if (!sfnt) {
+        problems->push_back("unreadable font file " + *bundle_path);
+        continue;
+      }
+      fs::path target = dir / fs::path(*bundle_path).filename();
+      target.replace_extension(sfnt->compare(0, 4, "OTTO") == 0 ? ".otf" : ".ttf");
+      if (!placed.insert(target).second) continue;
+      if (!place_file(target, *sfnt)) {
+        problems->push_back("cannot write " + target.string());
+        continue;
+      }
+      files.push_back({target, face.family});
+    }
+  }
+  return files;
+}
+
+int register_font_files(const std::vector<FontFile>& files, std::vector<std::string>* problems) {
+  if (files.empty()) return 0;
+  // Fontconfig applies scan rules to each file as it takes it up.
+  std::string rules = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>";
+  for (const auto& file : files) {
+    rules += "<match target=\"scan\"><test name=\"file\"><string>" + xml_text(file.path.string()) +
+             "</string></test><edit name=\"family\" mode=\"prepend_first\"><string>" + xml_text(file.family) +
+             "</string></edit></match>";
+  }
+  rules += "</fontconfig>";
+  FcConfig* config = FcConfigGetCurrent();
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue))
+    problems->push_back("the font naming rules were refused");
+  int taken = 0;
+  for (const auto& file : files) {
+    if (FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str())))
+      ++taken;
+    else
+      problems->push_back("unreadable font " + file.path.string() + " (" + file.family + ")");
+  }
+  // Text drawing keeps its own view of the fonts: tell it they changed.
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  return taken;
+}
+
+const BundledFonts& register_bundled_fonts(const fs::path& dir) {
+  static const BundledFonts result = [&dir] {
+    BundledFonts r;
+    r.faces = register_font_files(place_bundled_fonts(dir, &r.problems), &r.problems);
+    for (const auto& problem : r.problems) g_warning("print fonts: %s", problem.c_str());
+    return r;
+  }();
+  return result;
+}
+
+}  // namespace stralo::shell

@@ -1,0 +1,144 @@
+#include "lib/shell/sheet_print.hpp"
+
+#include <librsvg/rsvg.h>
+
+#include <memory>
+
+#include "lib/shell/print_setup.hpp"
+
+namespace stralo::shell {
+
+namespace {
+
+// One running print; lives from the start of the operation to its end.
+struct RunningPrint {
+  SheetPrintJob job;
+  std::vector<RsvgHandle*> pages;
+  GtkPrintOperation* operation = nullptr;
+  std::function<void(SheetPrintEnd)> done;
+  bool reported = false;      // `done` was called
+  std::string drawing_error;  // a sheet that failed to draw
+
+  ~RunningPrint() {
+    for (RsvgHandle* page : pages) g_object_unref(page);
+    if (operation) {
+      g_signal_handlers_disconnect_by_data(operation, this);
+      g_object_unref(operation);
+    }
+  }
+};
+
+void report(RunningPrint* run, GtkPrintOperationResult result, std::string error) {
+  if (run->reported) return;
+  run->reported = true;
+  SheetPrintEnd end;
+  end.result = result;
+  end.error = std::move(error);
+  end.pages = static_cast<int>(run->pages.size());
+  if (result == GTK_PRINT_OPERATION_RESULT_APPLY) {
+    if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(run->operation))
+      end.settings = gtk_print_settings_copy(used);
+  }
+  auto done = std::move(run->done);
+  // Freed once GTK is through with the operation's signal.
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        delete static_cast<RunningPrint*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      run);
+  done(std::move(end));
+}
+
+void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint, GtkPageSetup* setup, gpointer data) {
+  // Whatever the dialog offered, every sheet prints on its own paper.
+  apply_sheet_paper(setup, static_cast<RunningPrint*>(data)->job.paper);
+}
+
+void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint page_nr, gpointer data) {
+  auto* run = static_cast<RunningPrint*>(data);
+  if (page_nr < 0 || static_cast<std::size_t>(page_nr) >= run->pages.size()) return;
+  // The operation works in millimetres from the paper's corner, so the
+  // sheet's own millimetres map one to one onto the paper.
+  cairo_t* cr = gtk_print_context_get_cairo_context(context);
+  PaperBox box = oriented_size(run->job.paper);
+  RsvgRectangle viewport{0, 0, box.width_mm, box.height_mm};
+  GError* error = nullptr;
+  if (!rsvg_handle_render_document(run->pages[static_cast<std::size_t>(page_nr)], cr, &viewport, &error)) {
+    if (run->drawing_error.empty())
+      run->drawing_error = "sheet " + std::to_string(page_nr + 1) + " could not be drawn: " + (error ? error->message : "");
+    if (error) g_error_free(error);
+    gtk_print_operation_cancel(operation);
+  }
+}
+
+void on_done(GtkPrintOperation* operation, GtkPrintOperationResult result, gpointer data) {
+  auto* run = static_cast<RunningPrint*>(data);
+  if (!run->drawing_error.empty()) return report(run, GTK_PRINT_OPERATION_RESULT_ERROR, run->drawing_error);
+  if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
+    GError* error = nullptr;
+    gtk_print_operation_get_error(operation, &error);
+    std::string text = error ? error->message : "the print failed";
+    if (error) g_error_free(error);
+    return report(run, result, text);
+  }
+  report(run, result == GTK_PRINT_OPERATION_RESULT_CANCEL ? result : GTK_PRINT_OPERATION_RESULT_APPLY, "");
+}
+
+}  // namespace
+
+std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob job, GtkPrintSettings* settings,
+                                             std::function<void(SheetPrintEnd)> done) {
+  if (job.pages.empty()) return "there is no sheet to print";
+  auto run = std::make_unique<RunningPrint>();
+  for (std::size_t i = 0; i < job.pages.size(); ++i) {
+    const std::string& markup = job.pages[i];
+    GError* error = nullptr;
+    RsvgHandle* page =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(markup.data()), markup.size(), &error);
+    if (!page) {
+      std::string text = "sheet " + std::to_string(i + 1) + " cannot be read: " + (error ? error->message : "");
+      if (error) g_error_free(error);
+      return text;
+    }
+    run->pages.push_back(page);
+  }
+  run->job = std::move(job);
+  run->done = std::move(done);
+
+  GtkPrintOperation* operation = gtk_print_operation_new();
+  run->operation = operation;
+  gtk_print_operation_set_n_pages(operation, static_cast<gint>(run->pages.size()));
+  gtk_print_operation_set_use_full_page(operation, TRUE);
+  gtk_print_operation_set_unit(operation, GTK_UNIT_MM);
+  gtk_print_operation_set_allow_async(operation, TRUE);
+  gtk_print_operation_set_embed_page_setup(operation, FALSE);
+  GtkPageSetup* setup = sheet_page_setup(run->job.paper);
+  gtk_print_operation_set_default_page_setup(operation, setup);
+  g_object_unref(setup);
+  gtk_print_operation_set_print_settings(operation, settings);
+  // Without the dialog the operation writes the PDF itself, with the same
+  // pages, page setups and drawing as a print to a file from the dialog.
+  if (run->job.pdf_path) gtk_print_operation_set_export_filename(operation, run->job.pdf_path->c_str());
+
+  RunningPrint* raw = run.release();
+  g_signal_connect(operation, "request-page-setup", G_CALLBACK(on_request_page_setup), raw);
+  g_signal_connect(operation, "draw-page", G_CALLBACK(on_draw_page), raw);
+  g_signal_connect(operation, "done", G_CALLBACK(on_done), raw);
+
+  GError* error = nullptr;
+  GtkPrintOperationResult result = gtk_print_operation_run(
+      operation, raw->job.pdf_path ? GTK_PRINT_OPERATION_ACTION_EXPORT : GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG,
+      parent, &error);
+  // A run that ended at once may not have said so through `done`.
+  if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS && !raw->reported) {
+    if (result == GTK_PRINT_OPERATION_RESULT_ERROR)
+      report(raw, result, error ? error->message : "the print could not start");
+    else
+      on_done(operation, result, raw);
+  }
+  if (error) g_error_free(error);
+  return std::nullopt;
+}
+
+}  // namespace stralo::shell

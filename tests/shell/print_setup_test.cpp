@@ -1,0 +1,96 @@
+// What a print is set up with: the sheet's paper and orientation every time,
+// the user's other choices of the last print carried over.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/shell/page_setup.hpp"
+#include "lib/shell/print_choices.hpp"
+#include "lib/shell/print_setup.hpp"
+
+namespace stralo::shell {
+namespace {
+
+std::string setting(GtkPrintSettings* settings, const char* key) {
+  const char* value = gtk_print_settings_get(settings, key);
+  return value ? value : "(unset)";
+}
+
+TEST(PrintChoices, PaperOrientationAndWholePagesFollowTheSheet) {
+  for (const char* key : {"printer", "n-copies", "collate", "reverse", "output-uri", "output-file-format", "duplex",
+                          "use-color", "quality", "resolution", "default-source"})
+    EXPECT_TRUE(carries_over(key)) << key;
+  for (const char* key : {"paper-format", "paper-width", "paper-height", "orientation", "scale", "number-up",
+                          "number-up-layout", "print-pages", "page-ranges", "page-set"})
+    EXPECT_FALSE(carries_over(key)) << key;
+}
+
+TEST(PrintSetup, TheNextDialogKeepsPrinterAndCopiesButTakesTheSheetsPaper) {
+  GtkPrintSettings* last = gtk_print_settings_new();
+  gtk_print_settings_set_printer(last, "Print to File");
+  gtk_print_settings_set_n_copies(last, 3);
+  gtk_print_settings_set(last, GTK_PRINT_SETTINGS_OUTPUT_URI, "file:///tmp/vrty.pdf");
+  GtkPaperSize* a4 = gtk_paper_size_new("iso_a4");
+  gtk_print_settings_set_paper_size(last, a4);
+  gtk_paper_size_free(a4);
+  gtk_print_settings_set_orientation(last, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_print_settings_set_scale(last, 50);
+  gtk_print_settings_set_number_up(last, 2);
+  gtk_print_settings_set_print_pages(last, GTK_PRINT_PAGES_RANGES);
+  gtk_print_settings_set(last, GTK_PRINT_SETTINGS_PAGE_RANGES, "2-3");
+
+  PagePaper a3{"iso_a3", 297, 420, true};
+  GtkPrintSettings* next = next_print_settings(last, &a3);
+  EXPECT_EQ(setting(next, GTK_PRINT_SETTINGS_PRINTER), "Print to File");
+  EXPECT_EQ(gtk_print_settings_get_n_copies(next), 3);
+  EXPECT_EQ(setting(next, GTK_PRINT_SETTINGS_OUTPUT_URI), "file:///tmp/vrty.pdf");
+  EXPECT_EQ(setting(next, GTK_PRINT_SETTINGS_PAPER_FORMAT), "iso_a3");
+  EXPECT_EQ(setting(next, GTK_PRINT_SETTINGS_ORIENTATION), "landscape");
+  for (const char* key : {GTK_PRINT_SETTINGS_SCALE, GTK_PRINT_SETTINGS_NUMBER_UP, GTK_PRINT_SETTINGS_PRINT_PAGES,
+                          GTK_PRINT_SETTINGS_PAGE_RANGES})
+    EXPECT_EQ(setting(next, key), "(unset)") << key;
+  EXPECT_EQ(gtk_print_settings_get_n_copies(last), 3) << "the kept settings stay as they were";
+  EXPECT_EQ(setting(last, GTK_PRINT_SETTINGS_ORIENTATION), "portrait");
+  g_object_unref(next);
+  g_object_unref(last);
+
+  // The first print of a run, and a print without a paper (a page without sheets).
+  GtkPrintSettings* first = next_print_settings(nullptr, &a3);
+  EXPECT_EQ(setting(first, GTK_PRINT_SETTINGS_PRINTER), "(unset)");
+  EXPECT_EQ(setting(first, GTK_PRINT_SETTINGS_PAPER_FORMAT), "iso_a3");
+  GtkPrintSettings* plain = next_print_settings(first, nullptr);
+  EXPECT_EQ(setting(plain, GTK_PRINT_SETTINGS_PAPER_FORMAT), "(unset)");
+  g_object_unref(plain);
+  g_object_unref(first);
+}
+
+TEST(PrintSetup, ASheetsPageIsItsPaperInItsOrientationWithoutMargins) {
+  struct Case {
+    PagePaper paper;
+    const char* name;
+    double width, height;  // as the paper lies, mm
+  };
+  const Case cases[] = {
+      {{"iso_a4", 210, 297, false}, "iso_a4", 210, 297},
+      {{"iso_a4", 210, 297, true}, "iso_a4", 297, 210},
+      {{"iso_a3", 297, 420, true}, "iso_a3", 420, 297},
+      {{"", 100, 150, true}, "stralo-sheet", 150, 100},
+  };
+  for (const auto& c : cases) {
+    GtkPageSetup* setup = sheet_page_setup(c.paper);
+    EXPECT_EQ(std::string(gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup))), c.name);
+    EXPECT_EQ(gtk_page_setup_get_orientation(setup),
+              c.paper.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+    EXPECT_NEAR(gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM), c.width, 0.01) << c.name;
+    EXPECT_NEAR(gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM), c.height, 0.01) << c.name;
+    EXPECT_NEAR(gtk_page_setup_get_page_width(setup, GTK_UNIT_MM), c.width, 0.01) << "no margins";
+    EXPECT_NEAR(gtk_page_setup_get_page_height(setup, GTK_UNIT_MM), c.height, 0.01) << "no margins";
+    PaperBox box = oriented_size(c.paper);
+    EXPECT_DOUBLE_EQ(box.width_mm, c.width);
+    EXPECT_DOUBLE_EQ(box.height_mm, c.height);
+    g_object_unref(setup);
+  }
+}
+
+}  // namespace
+}  // namespace stralo::shell

@@ -1,0 +1,119 @@
+// The interface's bundled fonts made known to the native text drawing that
+// prints the sheets, under the family names the page declares for them.
+#include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../temp_dir.hpp"
+#include "lib/shell/sheet_fonts.hpp"
+
+namespace stralo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool has_family(const std::vector<FontFile>& files, const std::string& family) {
+  return std::any_of(files.begin(), files.end(), [&](const FontFile& f) { return f.family == family; });
+}
+
+TEST(SheetFonts, PlacesEveryBundledFontFileOnceWithItsBytes) {
+  test::TempDir dir;
+  std::vector<std::string> problems;
+  auto files = place_bundled_fonts(dir.path() / "fonts", &problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  ASSERT_FALSE(files.empty());
+  // The interface bundles its own faces; whatever else it bundles comes too.
+  EXPECT_TRUE(has_family(files, "IBM Plex Sans"));
+  EXPECT_TRUE(has_family(files, "IBM Plex Mono"));
+  for (const auto& file : files) {
+    EXPECT_EQ(file.path.extension(), ".ttf") << file.path;
+    EXPECT_EQ(read_file(file.path).compare(0, 4, std::string("\0\1\0\0", 4)), 0) << "plain TrueType: " << file.path;
+  }
+  // Again: a file that was spoilt is written anew, the others stay.
+  std::ofstream(files.front().path, std::ios::binary | std::ios::trunc) << "spoilt";
+  auto again = place_bundled_fonts(dir.path() / "fonts", &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(again.size(), files.size());
+  EXPECT_NE(read_file(files.front().path), "spoilt");
+  EXPECT_FALSE(fs::exists(files.front().path.string() + ".part"));
+}
+
+double text_width(const char* family) {
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* font = pango_font_description_from_string((std::string(family) + " 40px").c_str());
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, "Hlina sprasova, svetle hneda az okrova", -1);  // one subset of the face
+  int width = 0;
+  pango_layout_get_size(layout, &width, nullptr);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  g_object_unref(context);
+  return width / double(PANGO_SCALE);
+}
+
+std::string matched_file(const char* family) {
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+  FcChar8* file = nullptr;
+  std::string out = match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch ? reinterpret_cast<const char*>(file) : "";
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(wanted);
+  return out;
+}
+
+TEST(SheetFonts, TheBundledFacesAreFoundUnderTheFamilyNamesThePageGivesThem) {
+  test::TempDir dir;
+  std::vector<std::string> problems;
+  auto bundled = place_bundled_fonts(dir.path() / "bundled", &problems);
+  auto plex = std::find_if(bundled.begin(), bundled.end(), [](const FontFile& f) {
+    return f.family == "IBM Plex Mono" && f.path.filename().string().find("-latin-400") != std::string::npos;
+  });
+  ASSERT_NE(plex, bundled.end());
+  // One file also under another name, as a page may declare it.
+  fs::path copy = dir.path() / "zkusebni.ttf";
+  fs::copy_file(plex->path, copy);
+  const double fallback = text_width("Stralo Zkušební");
+  auto files = bundled;
+  files.push_back({copy, "Stralo Zkušební"});
+  ASSERT_EQ(register_font_files(files, &problems), static_cast<int>(files.size()));
+  EXPECT_TRUE(problems.empty()) << problems.front();
+
+  EXPECT_EQ(fs::path(matched_file("Stralo Zkušební")), copy);
+  EXPECT_EQ(fs::path(matched_file("IBM Plex Sans")).parent_path(), dir.path() / "bundled");
+
+  // Text drawing sees them too: set in the name the page uses, the text takes
+  // the monospaced face's widths, not those of the fallback face.
+  const double width = text_width("Stralo Zkušební");
+  EXPECT_NE(width, fallback);
+  EXPECT_NEAR(width, 38 * 0.6 * 40, 38 * 0.6 * 40 * 0.01) << "38 characters of a face 0.6 em wide";
+  EXPECT_NEAR(text_width("IBM Plex Mono"), width, 0.5);
+}
+
+TEST(SheetFonts, AnUnreadableFileIsAProblemNotAFace) {
+  test::TempDir dir;
+  fs::path broken = dir.path() / "broken.ttf";
+  std::ofstream(broken, std::ios::binary) << "not a font";
+  std::vector<std::string> problems;
+  EXPECT_EQ(register_font_files({{broken, "Rozbité"}}, &problems), 0);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("broken.ttf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stralo::shell
