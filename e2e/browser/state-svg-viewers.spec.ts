@@ -51,6 +51,8 @@ const slug = (c: Case) => `${c.paper}-${c.orientation}-${c.pages}-${c.zoom}`;
 
 async function openCase(page: Page, c: Case): Promise<void> {
   await page.goto('./');
+  // Keys act once the interface is there: it appears with its data loaded.
+  await expect(page.getByRole('button', { name: '+ Nová lokalita' })).toBeVisible();
   await page.keyboard.press('Control+k');
   await page.getByRole('combobox', { name: 'Hledat' }).fill(c.borehole);
   await page.keyboard.press('Enter');

@@ -42,6 +42,19 @@ describe('createMeasure', () => {
     expect(ctx.fonts).toEqual(['1000px "Times New Roman", serif']);
   });
 
+  it('measures a line as its words and blanks, so no pair with a blank is kerned in one engine and not the other', () => {
+    // A context that kerns "T " as WebKitGTK does: measured whole, the line
+    // would come out 0.5 narrower.
+    const ctx = {
+      font: '',
+      measureText: (t: string) => ({ width: t.length * 10 - (t.includes('T ') ? 0.5 : 0) }),
+    };
+    const m = createMeasure('sans', ctx);
+    expect(m('Mgr. T  Te', 1000)).toBeCloseTo(100, 9);
+    expect(m(' T ', 1000)).toBeCloseTo(30, 9);
+    expect(m('Te', 1000)).toBeCloseTo(20, 9);
+  });
+
   it('sets the font only when the face or family changes', () => {
     const ctx = fakeContext();
     const sans = createMeasure('sans', ctx);

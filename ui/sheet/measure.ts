@@ -72,8 +72,26 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
       ctx.font = font;
       fontSet.set(ctx, font);
     }
-    return (ctx.measureText(text).width * size) / MEASURE_PX;
+    return (wordsWidth(ctx, text) * size) / MEASURE_PX;
   };
+}
+
+/**
+ * The width of a text as the sum of its words and blanks. The engines kern
+ * the pairs with a blank differently (WebKitGTK kerns "T " but not " T",
+ * Chromium by default neither, or with "normal" both), so a whole line
+ * measured differently in the desktop window and in the browser. Within a
+ * word both kern alike; a blank is always its own width.
+ */
+function wordsWidth(ctx: MeasureContext, text: string): number {
+  if (!text.includes(' ')) return ctx.measureText(text).width;
+  let width = 0;
+  let blanks = 0;
+  for (const word of text.split(' ')) {
+    if (word !== '') width += ctx.measureText(word).width;
+    blanks++;
+  }
+  return width + (blanks - 1) * ctx.measureText(' ').width;
 }
 
 const fontSet = new WeakMap<MeasureContext, string>();

@@ -5,6 +5,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -23,6 +24,13 @@ namespace {
 
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool is_data_url(std::string_view url) {
+  while (!url.empty() && std::isspace(static_cast<unsigned char>(url.front()))) url.remove_prefix(1);
+  return url.size() >= 5 && std::equal(url.begin(), url.begin() + 5, "data:", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 std::string xml_text(std::string_view s) {
@@ -81,6 +89,9 @@ std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::
     std::string_view css(reinterpret_cast<const char*>(sheet.data), sheet.size);
     for (const FontFace& face : parse_font_faces(css)) {
       const FontSource* source = readable_font_source(face);
+      // Inline faces (data: URLs) are the interface's own symbol subsets;
+      // they are no files of the bundle and the sheets never use them.
+      if (source && is_data_url(source->url)) continue;
       auto bundle_path = source ? resolve_bundle_url(sheet.path, source->url) : std::nullopt;
       const EmbeddedFile* font = bundle_path ? find_embedded_file(*bundle_path) : nullptr;
       if (!font) {
