@@ -22,6 +22,8 @@ async function kept(download: Download): Promise<string> {
 }
 
 async function openBorehole(page: Page, name: string): Promise<void> {
+  // Keys act once the interface is there: it appears with its data loaded.
+  await expect(page.getByRole('button', { name: '+ Nová lokalita' })).toBeVisible();
   await page.keyboard.press('Control+k');
   await page.getByRole('combobox', { name: 'Hledat' }).fill(name);
   await page.keyboard.press('Enter');
