@@ -55,6 +55,16 @@ describe('createMeasure', () => {
     expect(m('Te', 1000)).toBeCloseTo(20, 9);
   });
 
+  it('measures each word once per face, however many lines it is part of', () => {
+    const seen: string[] = [];
+    const ctx = { font: '', measureText: (t: string) => (seen.push(t), { width: t.length * 10 }) };
+    const m = createMeasure('sans', ctx);
+    expect(m('jíl písčitý', 1000)).toBeCloseTo(110, 9);
+    expect(m('jíl písčitý jíl', 1000)).toBeCloseTo(150, 9);
+    expect(m('jíl', 1000, 'bold')).toBeCloseTo(30, 9);
+    expect(seen).toEqual(['jíl', 'písčitý', ' ', 'jíl']);
+  });
+
   it('sets the font only when the face or family changes', () => {
     const ctx = fakeContext();
     const sans = createMeasure('sans', ctx);
@@ -62,7 +72,7 @@ describe('createMeasure', () => {
     sans('a', 2.5);
     sans('bb', 2);
     condensed('a', 2); // sharing the context: the family changes
-    sans('a', 2);
+    sans('c', 2);
     expect(ctx.fonts).toEqual([
       '1000px Arial, Helvetica, sans-serif',
       '1000px "Arial Narrow", Arial, sans-serif',

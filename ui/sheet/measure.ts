@@ -63,18 +63,35 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
   const families = measureFontFamily(fontFamily);
   const ctx = context;
   fontSet.delete(ctx);
+  // Widths of words at MEASURE_PX, per font: lines are measured again and
+  // again while they are broken, and their words repeat.
+  const cache = new Map<string, Map<string, number>>();
   return (text, size, face = 'regular') => {
     const font = `${FACE_PREFIX[face] ?? ''}${MEASURE_PX}px ${families}`;
-    // Re-setting an unchanged font would only make the browser parse it
-    // again. The context reads its font back normalised, so the last value
-    // set is remembered per context (measurers may share one).
-    if (fontSet.get(ctx) !== font) {
-      ctx.font = font;
-      fontSet.set(ctx, font);
-    }
-    return (wordsWidth(ctx, text) * size) / MEASURE_PX;
+    let words = cache.get(font);
+    if (!words) cache.set(font, (words = new Map()));
+    else if (words.size > WORD_CACHE_LIMIT) words.clear();
+    const wordWidth = (word: string): number => {
+      let width = words.get(word);
+      if (width === undefined) {
+        // Re-setting an unchanged font would only make the browser parse it
+        // again. The context reads its font back normalised, so the last
+        // value set is remembered per context (measurers may share one).
+        if (fontSet.get(ctx) !== font) {
+          ctx.font = font;
+          fontSet.set(ctx, font);
+        }
+        width = ctx.measureText(word).width;
+        words.set(word, width);
+      }
+      return width;
+    };
+    return (wordsWidth(text, wordWidth) * size) / MEASURE_PX;
   };
 }
+
+/** Words remembered per font before the cache starts afresh. */
+const WORD_CACHE_LIMIT = 20_000;
 
 /**
  * The width of a text as the sum of its words and blanks. The engines kern
@@ -83,15 +100,15 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
  * measured differently in the desktop window and in the browser. Within a
  * word both kern alike; a blank is always its own width.
  */
-function wordsWidth(ctx: MeasureContext, text: string): number {
-  if (!text.includes(' ')) return ctx.measureText(text).width;
+function wordsWidth(text: string, wordWidth: (word: string) => number): number {
+  if (!text.includes(' ')) return wordWidth(text);
   let width = 0;
-  let blanks = 0;
+  let blanks = -1;
   for (const word of text.split(' ')) {
-    if (word !== '') width += ctx.measureText(word).width;
+    if (word !== '') width += wordWidth(word);
     blanks++;
   }
-  return width + (blanks - 1) * ctx.measureText(' ').width;
+  return width + blanks * wordWidth(' ');
 }
 
 const fontSet = new WeakMap<MeasureContext, string>();
