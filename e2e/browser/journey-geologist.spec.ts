@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { storedSites as storedSitesOf } from '../fixtures/demoStorage';
+import { storedSetting as storedSettingOf, storedSites as storedSitesOf } from '../fixtures/demoStorage';
 import { CORE, COLUMNS, LAYERS, SAMPLES, SITE, SPT, TEMPLATE, WATER, WELL } from '../fixtures/journey.mjs';
 
 // A geologist's season in the browser demonstration, from the first start on
@@ -58,22 +58,7 @@ function inspector(): Locator {
 
 const storedSites = (p: Page = page) => storedSitesOf(p);
 
-function storedSetting(key: string): Promise<string | null> {
-  return page.evaluate(async (k) => {
-    const db = await new Promise<IDBDatabase>((resolve, reject) => {
-      const r = indexedDB.open('stralo-demo', 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const value = await new Promise<unknown>((resolve, reject) => {
-      const req = db.transaction('meta', 'readonly').objectStore('meta').get(k);
-      req.onsuccess = () => resolve(req.result);
-      req.onerror = () => reject(req.error);
-    });
-    db.close();
-    return (value as string | undefined) ?? null;
-  }, key);
-}
+const storedSetting = (key: string) => storedSettingOf(page, key);
 
 /** Saves the whole project through the Data menu and returns the parsed file. */
 async function exportAll(name: string): Promise<{ file: string; doc: Record<string, any> }> {
