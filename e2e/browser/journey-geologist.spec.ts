@@ -13,7 +13,9 @@ import { CORE, COLUMNS, LAYERS, SAMPLES, SITE, SPT, TEMPLATE, WATER, WELL } from
 // data and imported back, and a restart that brings everything back. The
 // steps build on each other and share one page.
 
-test.describe.configure({ mode: 'serial' });
+// Journey 1 types a whole borehole and waits for the sheet after each step:
+// about 40 s on a quiet machine, so a loaded one needs more than the default.
+test.describe.configure({ mode: 'serial', timeout: 180_000 });
 
 let page: Page;
 let dir: string;

@@ -290,6 +290,11 @@ class StraloApp {
     });
   }
 
+  /** Waits until the overview shows the demonstration data a fresh database is seeded with. */
+  waitForDemoData(timeoutMs = 20_000) {
+    return this.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs });
+  }
+
   url() {
     return this._request('GET', this._s('/url'));
   }

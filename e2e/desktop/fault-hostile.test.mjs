@@ -31,7 +31,7 @@ describe('hostile input in the desktop program', () => {
   let app;
   before(async () => {
     app = await startStralo();
-    await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+    await app.waitForDemoData();
   });
   after(async () => {
     await app?.stop();

@@ -63,7 +63,7 @@ after(async () => {
 
 test('a foreign write lock of ten seconds fails a save visibly and loses no edit', { timeout: 120_000 }, async () => {
   app = await startStralo({ db, dir });
-  await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+  await app.waitForDemoData();
   await app.waitFor(() =>
     window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((i) => i.boreholes === 3),
   );

@@ -16,7 +16,7 @@ let app;
 
 before(async () => {
   app = await startStralo();
-  await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+  await app.waitForDemoData();
 });
 
 after(async () => {

@@ -44,7 +44,7 @@ let svgFile;
 
 before(async () => {
   app = await startStralo();
-  await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+  await app.waitForDemoData();
   svgFile = join(app.dir, 'J-1.svg');
   await app.execute(`
     // Printing is the web view's; whether the key reached it is what counts here.

@@ -15,7 +15,7 @@ const EDIT = ' Upraveno v okně.';
 test('an open tab and an edit survive closing the window', async () => {
   const first = await startStralo({ dir });
   try {
-    await first.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+    await first.waitForDemoData();
     // The first pass writes the seeded sites; wait for it so the edit's pass is a small one.
     await first.waitFor(() =>
       window.webkit.messageHandlers.stralo

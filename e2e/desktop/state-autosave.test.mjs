@@ -51,7 +51,7 @@ describe('desktop autosave', () => {
 
   test('the first start seeds the demonstration sites and an edit is written a quarter second later', async () => {
     app = await startStralo({ db });
-    await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+    await app.waitForDemoData();
     await app.waitFor(
       () =>
         window.webkit.messageHandlers.stralo

@@ -68,7 +68,7 @@ describe('desktop file functions', () => {
   let app;
   before(async () => {
     app = await startStralo({ db: join(dir, 'stralo.db') });
-    await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+    await app.waitForDemoData();
     await until(async () => (await storedSiteNames(app)).length === 2);
   });
   after(async () => {

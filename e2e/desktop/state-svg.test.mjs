@@ -80,7 +80,7 @@ describe('the desktop program\'s SVG file', () => {
   let demo;
   before(async () => {
     app = await startStralo({ db: join(dir, 'stralo.db') });
-    await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+    await app.waitForDemoData();
     server = await serveDir(dist, { index: 'index.html' });
     browser = await chromium.launch({
       executablePath: '/usr/bin/chromium',

@@ -87,7 +87,7 @@ describe('desktop fields follow their record', () => {
   let app;
   before(async () => {
     app = await startStralo();
-    await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
+    await app.waitForDemoData();
     await app.evaluate(() => {
       const open = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Otevřít všechny vrty v záložkách'));
       open.click();

@@ -1,24 +1,13 @@
 #include "lib/shell/font_faces.hpp"
 
+#include "lib/shell/ascii_text.hpp"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace stralo::shell {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 std::string without_comments(std::string_view css) {
   std::string out;
@@ -72,7 +61,7 @@ std::vector<std::string_view> split_top_level(std::string_view s, char separator
 }
 
 std::string unquote(std::string_view s) {
-  s = trim(s);
+  s = trim_blanks(s);
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
     std::string out;
     for (std::size_t i = 1; i + 1 < s.size(); ++i) {
@@ -85,7 +74,7 @@ std::string unquote(std::string_view s) {
   std::string out;
   bool gap = false;
   for (char c : s) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
+    if (is_ascii_blank(c)) {
       gap = !out.empty();
     } else {
       if (gap) out += ' ';
@@ -99,8 +88,8 @@ std::string unquote(std::string_view s) {
 // The argument of `name(...)` at the start of `s` (after blanks), and the
 // rest of `s` after the closing bracket.
 std::optional<std::string_view> function_argument(std::string_view s, std::string_view name, std::string_view* rest) {
-  s = trim(s);
-  if (s.size() < name.size() + 1 || lower(s.substr(0, name.size())) != name || s[name.size()] != '(') return std::nullopt;
+  s = trim_blanks(s);
+  if (s.size() < name.size() + 1 || ascii_lower(s.substr(0, name.size())) != name || s[name.size()] != '(') return std::nullopt;
   char quote = 0;
   for (std::size_t i = name.size() + 1; i < s.size(); ++i) {
     char c = s[i];
@@ -118,7 +107,7 @@ std::optional<std::string_view> function_argument(std::string_view s, std::strin
 }
 
 int read_weight(std::string_view value) {
-  std::string v = lower(trim(value));
+  std::string v = ascii_lower(trim_blanks(value));
   if (v == "bold") return 700;
   int weight = 400;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), weight);
@@ -133,7 +122,7 @@ std::vector<FontSource> read_sources(std::string_view value) {
     auto url = function_argument(item, "url", &rest);
     if (!url) continue;  // local() names a system font: nothing to load
     FontSource source{unquote(*url), ""};
-    if (auto format = function_argument(rest, "format", nullptr)) source.format = lower(unquote(*format));
+    if (auto format = function_argument(rest, "format", nullptr)) source.format = ascii_lower(unquote(*format));
     if (!source.url.empty()) out.push_back(std::move(source));
   }
   return out;
@@ -144,11 +133,11 @@ std::optional<FontFace> read_face(std::string_view block) {
   for (std::string_view declaration : split_top_level(block, ';')) {
     std::size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) continue;
-    std::string name = lower(trim(declaration.substr(0, colon)));
-    std::string_view value = trim(declaration.substr(colon + 1));
+    std::string name = ascii_lower(trim_blanks(declaration.substr(0, colon)));
+    std::string_view value = trim_blanks(declaration.substr(colon + 1));
     if (name == "font-family") face.family = unquote(value);
     else if (name == "font-weight") face.weight = read_weight(value);
-    else if (name == "font-style") face.italic = lower(value).rfind("normal", 0) != 0;
+    else if (name == "font-style") face.italic = ascii_lower(value).rfind("normal", 0) != 0;
     else if (name == "src") face.sources = read_sources(value);
   }
   if (face.family.empty() || face.sources.empty()) return std::nullopt;
@@ -160,14 +149,14 @@ std::string extension_of(std::string_view url) {
   std::size_t slash = url.rfind('/');
   std::size_t dot = url.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-  return lower(url.substr(dot + 1));
+  return ascii_lower(url.substr(dot + 1));
 }
 
 }  // namespace
 
 std::vector<FontFace> parse_font_faces(std::string_view css_text) {
   std::string css = without_comments(css_text);
-  std::string folded = lower(css);
+  std::string folded = ascii_lower(css);
   std::vector<FontFace> faces;
   char quote = 0;
   for (std::size_t i = 0; i < css.size(); ++i) {
@@ -221,7 +210,7 @@ const FontSource* readable_font_source(const FontFace& face) {
 }
 
 std::optional<std::string> resolve_bundle_url(std::string_view sheet_path, std::string_view url) {
-  url = trim(url);
+  url = trim_blanks(url);
   url = url.substr(0, url.find_first_of("?#"));
   if (url.empty() || url.front() == '/' || url.find(':') != std::string_view::npos || url.find('\\') != std::string_view::npos)
     return std::nullopt;

@@ -1,7 +1,8 @@
 #include "lib/shell/page_setup.hpp"
 
+#include "lib/shell/ascii_text.hpp"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -10,19 +11,13 @@ namespace stralo::shell {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::vector<std::string> words(std::string_view s) {
   std::vector<std::string> out;
   std::size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && is_ascii_blank(s[i])) ++i;
     std::size_t j = i;
-    while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+    while (j < s.size() && !is_ascii_blank(s[j])) ++j;
     if (j > i) out.emplace_back(s.substr(i, j - i));
     i = j;
   }
@@ -46,7 +41,7 @@ constexpr NamedPaper kPapers[] = {
 }  // namespace
 
 std::optional<double> css_length_mm(std::string_view text) {
-  std::string t = lower(text);
+  std::string t = ascii_lower(text);
   if (t.empty()) return std::nullopt;
   double value = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -64,7 +59,7 @@ std::optional<double> css_length_mm(std::string_view text) {
 }
 
 std::optional<PagePaper> parse_page_size(std::string_view size) {
-  auto parts = words(lower(size));
+  auto parts = words(ascii_lower(size));
   if (parts.empty() || parts.size() > 2) return std::nullopt;
   std::optional<bool> landscape;
   const NamedPaper* named = nullptr;
