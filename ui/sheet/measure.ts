@@ -63,17 +63,18 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
   const families = measureFontFamily(fontFamily);
   const ctx = context;
   fontSet.delete(ctx);
-  // Widths of words at MEASURE_PX, per font: lines are measured again and
+  // Widths of words at MEASURE_PX, per face: lines are measured again and
   // again while they are broken, and their words repeat.
-  const cache = new Map<string, Map<string, number>>();
-  return (text, size, face = 'regular') => {
+  const faces = new Map<TextFace, (word: string) => number>();
+  const wordWidthIn = (face: TextFace): ((word: string) => number) => {
+    let wordWidth = faces.get(face);
+    if (wordWidth) return wordWidth;
     const font = `${FACE_PREFIX[face] ?? ''}${MEASURE_PX}px ${families}`;
-    let words = cache.get(font);
-    if (!words) cache.set(font, (words = new Map()));
-    else if (words.size > WORD_CACHE_LIMIT) words.clear();
-    const wordWidth = (word: string): number => {
+    const words = new Map<string, number>();
+    wordWidth = (word) => {
       let width = words.get(word);
       if (width === undefined) {
+        if (words.size >= WORD_CACHE_LIMIT) words.clear();
         // Re-setting an unchanged font would only make the browser parse it
         // again. The context reads its font back normalised, so the last
         // value set is remembered per context (measurers may share one).
@@ -86,11 +87,13 @@ export function createMeasure(fontFamily: string, context: MeasureContext | null
       }
       return width;
     };
-    return (wordsWidth(text, wordWidth) * size) / MEASURE_PX;
+    faces.set(face, wordWidth);
+    return wordWidth;
   };
+  return (text, size, face = 'regular') => (wordsWidth(text, wordWidthIn(face)) * size) / MEASURE_PX;
 }
 
-/** Words remembered per font before the cache starts afresh. */
+/** Words remembered per face before the cache starts afresh. */
 const WORD_CACHE_LIMIT = 20_000;
 
 /**
