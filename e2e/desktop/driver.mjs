@@ -66,7 +66,7 @@
 // that never becomes controllable fails the test instead of hanging it.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -104,6 +104,27 @@ export const Keys = Object.freeze({
 /** A fresh temporary folder. */
 export function makeTempDir(prefix = 'stralo-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
+}
+
+/**
+ * A script in `dir` that runs the program with the arguments it is given and
+ * records its exit code; `exitCode()` waits up to 10 s for that code. The
+ * driver starts the program itself, so this is how a test sees it end. The
+ * code is renamed into place, so it is never read half written.
+ */
+export function exitCodeRecorder(dir) {
+  const file = join(dir, 'exit-code');
+  const binary = join(dir, 'stralo-wrapper');
+  writeFileSync(binary, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${file}.part"\nmv "${file}.part" "${file}"\n`, {
+    mode: 0o755,
+  });
+  return {
+    binary,
+    async exitCode() {
+      for (let i = 0; i < 200 && !existsSync(file); i++) await sleep(50);
+      return existsSync(file) ? readFileSync(file, 'utf8').trim() : null;
+    },
+  };
 }
 
 function programEnv(dir, db, extra) {

@@ -3,11 +3,11 @@
 // the paths picked in a dialog, which count only for the run that picked them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
-import { STRALO_BIN, makeTempDir, startStralo } from './driver.mjs';
+import { exitCodeRecorder, makeTempDir, startStralo } from './driver.mjs';
 
 const dir = makeTempDir();
 after(() => rmSync(dir, { recursive: true, force: true }));
@@ -70,15 +70,12 @@ test('data of the first run is there in the second', async () => {
 test('a write answered just before the window closes is there at the next start; picked paths are not', async () => {
   const runDir = makeTempDir();
   after(() => rmSync(runDir, { recursive: true, force: true }));
-  const exitFile = join(runDir, 'exit-code');
-  const wrapper = join(runDir, 'stralo-wrapper');
-  // The driver starts the program itself; a wrapper records how it ended.
-  writeFileSync(wrapper, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${exitFile}"\n`, { mode: 0o755 });
+  const recorder = exitCodeRecorder(runDir);
   const picked = join(runDir, 'elsewhere', 'projekt.stralo.json');
   mkdirSync(join(runDir, 'elsewhere'));
   writeFileSync(picked, '{"sites":[]}');
 
-  const first = await startStralo({ dir: runDir, binary: wrapper });
+  const first = await startStralo({ dir: runDir, binary: recorder.binary });
   let db;
   try {
     db = first.dbPath;
@@ -88,8 +85,7 @@ test('a write answered just before the window closes is there at the next start;
     const written = await first.invoke('db_set_setting', { key: 'last-word', value: 'zapsáno těsně před zavřením' });
     assert.equal(written.ok, true, written.error);
     await first.closeWindow();
-    for (let i = 0; i < 200 && !existsSync(exitFile); i++) await new Promise((r) => setTimeout(r, 50));
-    assert.equal(readFileSync(exitFile, 'utf8').trim(), '0');
+    assert.equal(await recorder.exitCode(), '0');
     // No shutdown step: the connection is never closed, so SQLite has not
     // folded its write-ahead log back into the file; the next opening does.
     assert.ok(existsSync(`${db}-wal`) && statSync(`${db}-wal`).size > 0, 'the write-ahead log is left to the next opening');
@@ -115,13 +111,11 @@ test('a write answered just before the window closes is there at the next start;
 test('closing the window right after an edit ends the program; only the edits a save pass had stored are there next time', async () => {
   const runDir = makeTempDir();
   after(() => rmSync(runDir, { recursive: true, force: true }));
-  const exitFile = join(runDir, 'exit-code');
-  const wrapper = join(runDir, 'stralo-wrapper');
-  writeFileSync(wrapper, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${exitFile}"\n`, { mode: 0o755 });
+  const recorder = exitCodeRecorder(runDir);
   const loadSites = () =>
     window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }));
 
-  const first = await startStralo({ dir: runDir, binary: wrapper });
+  const first = await startStralo({ dir: runDir, binary: recorder.binary });
   try {
     await first.waitForElement('#site-name', { timeoutMs: 20_000 });
     // Types into the site form's field with this label, as the user would;
@@ -154,8 +148,7 @@ test('closing the window right after an edit ends the program; only the edits a 
     // An edit whose save pass still waits for its timer when the window closes.
     await edit('Objednatel', 'Neuloženo', 3000);
     await first.closeWindow();
-    for (let i = 0; i < 200 && !existsSync(exitFile); i++) await new Promise((r) => setTimeout(r, 50));
-    assert.equal(readFileSync(exitFile, 'utf8').trim(), '0');
+    assert.equal(await recorder.exitCode(), '0');
   } finally {
     await first.stop();
   }

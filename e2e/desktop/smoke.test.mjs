@@ -3,11 +3,11 @@
 // failures. One program start serves the whole first group.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { STRALO_BIN, makeTempDir, runStralo, startStralo, xdotool } from './driver.mjs';
+import { exitCodeRecorder, makeTempDir, runStralo, startStralo, xdotool } from './driver.mjs';
 
 describe('desktop window', () => {
   let app;
@@ -221,15 +221,11 @@ describe('desktop window', () => {
 describe('program lifetime', () => {
   test('closing the window ends the program with exit code 0', async () => {
     const dir = makeTempDir();
-    const exitFile = join(dir, 'exit-code');
-    const wrapper = join(dir, 'stralo-wrapper');
-    // The driver starts the program itself; a wrapper records how it ended.
-    writeFileSync(wrapper, `#!/bin/sh\n"${STRALO_BIN}" "$@"\necho $? > "${exitFile}"\n`, { mode: 0o755 });
-    const app = await startStralo({ dir, binary: wrapper });
+    const recorder = exitCodeRecorder(dir);
+    const app = await startStralo({ dir, binary: recorder.binary });
     try {
       await app.closeWindow();
-      for (let i = 0; i < 200 && !existsSync(exitFile); i++) await new Promise((r) => setTimeout(r, 50));
-      assert.equal(readFileSync(exitFile, 'utf8').trim(), '0');
+      assert.equal(await recorder.exitCode(), '0');
     } finally {
       await app.stop();
       rmSync(dir, { recursive: true, force: true });
