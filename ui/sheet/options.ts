@@ -239,6 +239,12 @@ export function builtInTemplates(): Template[] {
   ];
 }
 
+/** Whether the name (blanks at its ends aside) is a built-in template's, which stays its own. */
+export function isBuiltInTemplateName(name: string): boolean {
+  const trimmed = name.trim();
+  return builtInTemplates().some((t) => t.name === trimmed);
+}
+
 type Loose = Record<string, unknown>;
 
 function isRecord(v: unknown): v is Loose {

@@ -5,7 +5,7 @@
 // reads it.
 import { flushSync, untrack } from 'svelte';
 import { newBorehole, newSite, type Borehole, type Site } from '../records/records';
-import { builtInTemplates, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
+import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
 import { storage } from './storage';
@@ -345,7 +345,7 @@ export class Store {
   saveTemplate(name: string): boolean {
     const trimmed = name.trim();
     if (!trimmed) return false;
-    if (builtInTemplates().some((t) => t.name === trimmed)) return false;
+    if (isBuiltInTemplateName(trimmed)) return false;
     const options = $state.snapshot(this.options) as OutputOptions;
     this.templates = [...this.templates.filter((t) => t.name !== trimmed), { name: trimmed, options }];
     return true;

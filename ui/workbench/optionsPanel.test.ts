@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { builtInTemplates, defaultOptions, type OutputOptions } from '../sheet/options';
+import { defaultOptions, type OutputOptions } from '../sheet/options';
 import { movedColumns, remainingWidth, remainingWidthHint, templateNameRefusal } from './optionsPanel';
 
 function options(change: (o: OutputOptions) => void = () => {}): OutputOptions {
@@ -62,7 +62,6 @@ describe('movedColumns', () => {
 });
 
 describe('templateNameRefusal', () => {
-  const templates = [...builtInTemplates(), { name: 'Moje', options: defaultOptions() }];
   it.each([
     ['Skalní jádro', true],
     ['  Geotechnika s SPT ', true],
@@ -70,6 +69,6 @@ describe('templateNameRefusal', () => {
     ['Moje', false], // a user template is replaced, not refused
     ['', false],
   ])('%j is refused: %s', (name, refused) => {
-    expect(templateNameRefusal(name, templates) !== '').toBe(refused);
+    expect(templateNameRefusal(name) !== '').toBe(refused);
   });
 });

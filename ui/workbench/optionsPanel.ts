@@ -1,7 +1,7 @@
 // Pure parts of the output options panel: the remaining width hint, column
 // moves and the lists of choices.
 import { paperSize } from '../sheet/geometry';
-import type { ColumnSetting, OutputOptions, Template } from '../sheet/options';
+import { isBuiltInTemplateName, type ColumnSetting, type OutputOptions } from '../sheet/options';
 
 /** Page width minus both margins minus every column that is on, the description excluded; in whole mm. */
 export function remainingWidth(o: Pick<OutputOptions, 'paper' | 'orientation' | 'margin' | 'columns'>): number {
@@ -24,14 +24,9 @@ export function movedColumns(columns: readonly ColumnSetting[], i: number, direc
   return list;
 }
 
-/**
- * Why the current options cannot be saved under the typed name, or empty
- * text when they can: template lists are keyed by name, so a built-in
- * template's name stays its own.
- */
-export function templateNameRefusal(name: string, templates: readonly Template[]): string {
-  const trimmed = name.trim();
-  return templates.some((t) => t.builtIn && t.name === trimmed) ? 'Tento název má vestavěná šablona, zvolte jiný.' : '';
+/** Why the current options cannot be saved under the typed name, or empty text when they can. */
+export function templateNameRefusal(name: string): string {
+  return isBuiltInTemplateName(name) ? 'Tento název má vestavěná šablona, zvolte jiný.' : '';
 }
 
 export interface Entry<T> {
