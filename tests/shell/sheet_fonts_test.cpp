@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "../temp_dir.hpp"
@@ -48,6 +49,12 @@ TEST(SheetFonts, PlacesEveryBundledFontFileOnceWithItsBytes) {
   EXPECT_EQ(again.size(), files.size());
   EXPECT_NE(read_file(files.front().path), "spoilt");
   EXPECT_FALSE(fs::exists(files.front().path.string() + ".part"));
+  // Nothing is left beside the fonts: no temporary file of a write.
+  std::set<fs::path> there;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "fonts")) there.insert(entry.path());
+  std::set<fs::path> placed;
+  for (const auto& file : files) placed.insert(file.path);
+  EXPECT_EQ(there, placed);
 }
 
 double text_width(const char* family) {

@@ -110,9 +110,10 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// Writes through a temporary file in the same folder and renames it over
-// the target, so a failed write never leaves a half-written file behind.
-std::optional<std::string> write_text(const fs::path& path, std::string_view contents) {
+
+}  // namespace
+
+std::optional<std::string> write_file_atomically(const fs::path& path, std::string_view contents) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return "cannot write " + path.string() + ": it is a directory";
   mode_t mode = 0644;
@@ -138,7 +139,16 @@ std::optional<std::string> write_text(const fs::path& path, std::string_view con
   return std::nullopt;
 }
 
-}  // namespace
+std::optional<std::string> optional_string_arg(const json& args, std::string_view command, const char* key,
+                                               std::string* error) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::string();
+  if (!it->is_string()) {
+    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: expected a string";
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
 
 std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name, const json& args) {
   static const std::string_view kNames[] = {"fs_exists", "fs_create_dir", "fs_read_dir",
@@ -198,7 +208,7 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
   // fs_write_text
   auto contents = string_arg(args, name, "contents", &error);
   if (!contents) return Answer::error(error);
-  if (auto failed = write_text(path, *contents)) return Answer::error(*failed);
+  if (auto failed = write_file_atomically(path, *contents)) return Answer::error(*failed);
   return Answer::value("null");
 }
 

@@ -21,6 +21,16 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
 std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view command, const char* key,
                                       std::string* error);
 
+// Reads an optional string argument: absent or null gives an empty text,
+// anything but a string the argument error text.
+std::optional<std::string> optional_string_arg(const nlohmann::json& args, std::string_view command, const char* key,
+                                               std::string* error);
+
+// Writes `contents` through a temporary file in the same folder and renames
+// it over `path`, so a failed write never leaves a half-written file behind.
+// Nothing on success, else the error text.
+std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view contents);
+
 // True when the bytes are valid UTF-8 (the page only receives text).
 bool is_valid_utf8(std::string_view text);
 

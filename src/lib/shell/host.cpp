@@ -87,17 +87,6 @@ class Reply {
 
 using ReplyPtr = std::shared_ptr<Reply>;
 
-std::optional<std::string> optional_string(const json& args, const char* key, std::string_view cmd,
-                                           std::string* error) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) return std::string();
-  if (!it->is_string()) {
-    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) + "`: expected a string";
-    return std::nullopt;
-  }
-  return it->get<std::string>();
-}
-
 void picked(const ReplyPtr& reply, const std::optional<std::string>& path) {
   if (path) host().scope.allow_picked(*path);
   reply->answer(Answer::value(path ? json(*path).dump() : "null"));
@@ -106,8 +95,8 @@ void picked(const ReplyPtr& reply, const std::optional<std::string>& path) {
 void dialog_message(const json& args, const ReplyPtr& reply) {
   std::string error;
   auto message = string_arg(args, "dialog_message", "message", &error);
-  auto title = message ? optional_string(args, "title", "dialog_message", &error) : std::nullopt;
-  auto buttons = title ? optional_string(args, "buttons", "dialog_message", &error) : std::nullopt;
+  auto title = message ? optional_string_arg(args, "dialog_message", "title", &error) : std::nullopt;
+  auto buttons = title ? optional_string_arg(args, "dialog_message", "buttons", &error) : std::nullopt;
   if (!buttons) return reply->answer(Answer::error(error));
   if (!buttons->empty() && *buttons != "ok" && *buttons != "okcancel")
     return reply->answer(Answer::error("invalid args `buttons` for command `dialog_message`: expected \"ok\" or \"okcancel\""));
@@ -118,8 +107,8 @@ void dialog_message(const json& args, const ReplyPtr& reply) {
 void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) {
   bool save = cmd == "dialog_save";
   std::string error;
-  auto title = optional_string(args, "title", cmd, &error);
-  auto default_name = title && save ? optional_string(args, "defaultName", cmd, &error) : std::optional<std::string>("");
+  auto title = optional_string_arg(args, cmd, "title", &error);
+  auto default_name = title && save ? optional_string_arg(args, cmd, "defaultName", &error) : std::optional<std::string>("");
   std::optional<std::vector<FileFilter>> filters;
   if (title && default_name) filters = read_file_filters(args.contains("filters") ? args["filters"] : json(), &error);
   if (!filters) return reply->answer(Answer::error(error));

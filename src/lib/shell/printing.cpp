@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/shell/dialogs.hpp"
+#include "lib/shell/fs_commands.hpp"
 #include "lib/shell/page_setup.hpp"
 #include "lib/shell/print_setup.hpp"
 #include "lib/shell/sheet_fonts.hpp"
@@ -71,20 +72,10 @@ void report_failure(const std::string& error, std::function<void(Answer)>& waite
   show_message_box(parent_window(), "Stralo", "Listy se nepodařilo vytisknout: " + error, false, [](bool) {});
 }
 
-std::optional<std::string> read_string(const json& args, const char* key, std::string_view cmd, std::string* error) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) return std::string();
-  if (!it->is_string()) {
-    *error = "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) + "`: expected a string";
-    return std::nullopt;
-  }
-  return it->get<std::string>();
-}
-
 void print_sheets(const json& args, std::function<void(Answer)> answer) {
   Printing& p = printing();
   std::string error;
-  auto size = read_string(args, "size", "print_sheets", &error);
+  auto size = optional_string_arg(args, "print_sheets", "size", &error);
   if (!size) return answer(Answer::error(error));
   auto pages_arg = args.find("pages");
   std::vector<std::string> pages;
@@ -183,8 +174,8 @@ bool handle_print_command(std::string_view cmd, const json& args, std::function<
   }
   if (cmd == "print_page_setup") {
     std::string error;
-    auto size = read_string(args, "size", cmd, &error);
-    auto margin = size ? read_string(args, "margin", cmd, &error) : std::nullopt;
+    auto size = optional_string_arg(args, cmd, "size", &error);
+    auto margin = size ? optional_string_arg(args, cmd, "margin", &error) : std::nullopt;
     if (!margin) {
       answer(Answer::error(error));
       return true;

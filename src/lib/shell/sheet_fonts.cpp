@@ -4,17 +4,17 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string_view>
 #include <system_error>
 
+#include "lib/shell/ascii_text.hpp"
 #include "lib/shell/embedded_files.hpp"
 #include "lib/shell/font_faces.hpp"
 #include "lib/shell/font_files.hpp"
+#include "lib/shell/fs_commands.hpp"
 
 namespace stralo::shell {
 
@@ -27,10 +27,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
 }
 
 bool is_data_url(std::string_view url) {
-  while (!url.empty() && std::isspace(static_cast<unsigned char>(url.front()))) url.remove_prefix(1);
-  return url.size() >= 5 && std::equal(url.begin(), url.begin() + 5, "data:", [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
+  return ascii_lower(trim_blanks(url).substr(0, 5)) == "data:";
 }
 
 std::string xml_text(std::string_view s) {
@@ -56,20 +53,10 @@ bool same_bytes(const fs::path& path, const std::string& bytes) {
   return there == bytes;
 }
 
-// Writes the file unless it is there already; the new file appears whole
-// (written aside, then renamed), so a crash leaves no half font behind.
-bool place_file(const fs::path& path, const std::string& bytes) {
-  if (same_bytes(path, bytes)) return true;
-  fs::path part = path;
-  part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(part, path, ec);
-  return !ec;
+// Writes the file unless it is there already, so that it appears whole.
+std::optional<std::string> place_file(const fs::path& path, const std::string& bytes) {
+  if (same_bytes(path, bytes)) return std::nullopt;
+  return write_file_atomically(path, bytes);
 }
 
 }  // namespace
@@ -107,8 +94,8 @@ std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::
       fs::path target = dir / fs::path(*bundle_path).filename();
       target.replace_extension(sfnt->compare(0, 4, "OTTO") == 0 ? ".otf" : ".ttf");
       if (!placed.insert(target).second) continue;
-      if (!place_file(target, *sfnt)) {
-        problems->push_back("cannot write " + target.string());
+      if (auto failed = place_file(target, *sfnt)) {
+        problems->push_back(*failed);
         continue;
       }
       files.push_back({target, face.family});
