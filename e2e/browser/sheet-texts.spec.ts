@@ -1,4 +1,8 @@
-import { expect, test } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, expect, test } from '@playwright/test';
 import type { Page } from '@playwright/test';
 // @ts-expect-error plain ES module helpers without type declarations
 import { buildSheetPage } from '../pages/build.mjs';
@@ -6,6 +10,10 @@ import { buildSheetPage } from '../pages/build.mjs';
 import { serveDir } from '../pages/serve.mjs';
 // @ts-expect-error plain ES module helpers without type declarations
 import { sheetFontWidths, sheetTextProblems } from '../fixtures/sheetTextCheck.mjs';
+import {
+  distinctCharacters, emptyFontconfig, pageFontFaces, sheetCharactersWithoutFace, sheetGlyphsMissing,
+  // @ts-expect-error plain ES module helpers without type declarations
+} from '../fixtures/glyphs.mjs';
 
 // The drawn sheets in Chromium, where no Arial, Times New Roman or Arial
 // Narrow is installed (fontconfig answers DejaVu Sans): the sheet measures and
@@ -179,4 +187,43 @@ test('the check finds text drawn over text, across a column separator and a numb
   expect(problems.some((p) => p.includes('overlaps'))).toBe(true);
   expect(problems.some((p) => p.includes('crosses a column separator'))).toBe(true);
   expect(problems.some((p) => p.includes('"-12345…"') && p.includes('a number cut short'))).toBe(true);
+});
+
+test('on a machine without fonts, every character of the sheets comes from a face the sheet brings along', async () => {
+  // A Chromium of its own whose fontconfig offers no font at all: a character
+  // no bundled face carries would show as a box.
+  const dir = mkdtempSync(join(tmpdir(), 'stralo-nofonts-'));
+  const env = { ...process.env, FONTCONFIG_FILE: emptyFontconfig(dir) } as Record<string, string>;
+  expect(execFileSync('fc-list', { env, encoding: 'utf8' }).trim()).toBe('');
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    env,
+  });
+  try {
+    const page = await browser.newPage();
+    await open(page);
+    const text = await page.evaluate(() => {
+      const w = window as unknown as { sheetPage: { show: (req: unknown) => number; signs: string } };
+      let all = w.sheetPage.signs;
+      // Every text of several sheets (the footer's arrow among them) in every template.
+      for (const template of ['Inženýrská geologie (IG)', 'Skalní jádro', 'Geotechnika s SPT', 'Hydrogeologický vrt (HG)', 'Jednoduchý (grafika + popis)']) {
+        w.sheetPage.show({ fixture: 'demo:J-1 crowded', template, options: { paper: 'A4', orientation: 'portrait', lang: 'cs' } });
+        for (const t of document.querySelectorAll('svg.log-page text')) all += t.textContent;
+      }
+      return all;
+    });
+    expect(text).toContain('pokračování →');
+    const chars: string[] = distinctCharacters(text);
+    for (const sign of ['→', '∅', 'Ø', '₃', '²', '⁻', '°', '±', '×', 'µ', '‰', '≤', '≥', '–', '—', '…', '„', '“', '‚', '‘']) expect(chars).toContain(sign);
+
+    const faces = await page.evaluate(pageFontFaces);
+    const missing = await sheetGlyphsMissing(faces, chars, async (url: string) =>
+      url.startsWith('data:') ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64') : (await page.request.get(url)).body());
+    expect(missing).toEqual([]);
+    expect(await page.evaluate(sheetCharactersWithoutFace, chars)).toEqual([]);
+  } finally {
+    await browser.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
