@@ -9,6 +9,8 @@ import { loadSheetFonts } from '../../ui/sheet/sheetFonts.svelte';
 import type { OutputOptions } from '../../ui/sheet/options';
 import type { Borehole, Site } from '../../ui/records/records';
 import { demoSites } from '../../ui/state/demo';
+// @ts-expect-error plain ES module helpers without type declarations
+import { SHEET_SIGNS, crowd } from '../fixtures/crowded.mjs';
 
 const fixtures: Record<string, () => Borehole> = { J1: fixtureJ1, HV1: fixtureHV1, stress: fixtureStress };
 
@@ -51,29 +53,6 @@ function boreholeAndSite(name: string): { borehole: Borehole; site: Site } {
   }
   const borehole = fixtures[name]();
   return { borehole, site: fixtureSite([borehole]) };
-}
-
-/** Every sign the sheet's faces carry beyond plain Latin, as a geologist may type them. */
-export const SHEET_SIGNS = '← ↑ → ↓ ↔ ⇒ ∅ Ø 0,5–2 mm — „tuhá“ ‚měkká‘ … CaCO₃ H₂O m² 10⁻⁶ 15 °C ± 0,2 × µm 5 ‰ ≤ 2 ≥ 8';
-
-/**
- * Awkward but legal records on top of a borehole: four samples at 2.675 m,
- * three SPT tests and both water kinds at 4.5 m and 3.2 m, three layers of
- * 1 cm below the first, core runs of 1 cm, a ground level of −12345.675 m
- * and a description with every sign of the sheet's faces.
- */
-function crowd(b: Borehole): void {
-  let n = 0;
-  const id = (kind: string) => `crowd-${kind}-${++n}`;
-  b.elevation = -12345.675;
-  for (const label of ['P1', 'P2', 'P3', 'P4']) b.samples.push({ id: id('sample'), from: 2.675, to: 2.875, type: 'disturbed', label });
-  for (const value of [12, 14, 15]) b.tests.push({ id: id('test'), depth: 4.5, kind: 'SPT', value });
-  for (const kind of ['struck', 'standing']) b.water.push({ id: id('water'), depth: 3.2, kind, date: '' });
-  for (const k of [1, 2, 3]) b.coreRuns.push({ id: id('core'), from: 5 + k / 100, to: 5 + (k + 1) / 100, recovery: 100, rqd: 90 });
-  const first = b.layers[0];
-  const thin = [1, 2, 3].map((k) => ({ ...first, id: id('layer'), to: Math.round(((first.to ?? 0) + k / 100) * 100) / 100 }));
-  b.layers.splice(1, 0, ...thin);
-  b.layers[0] = { ...first, description: `${first.description} ${SHEET_SIGNS}` };
 }
 
 interface ShowRequest {
