@@ -405,7 +405,7 @@ describe('crowded columns', () => {
   test('the symbols stay at their depth: sample bars at 2.675 m, water tips on their line', () => {
     const { byKey, ctx } = bodyShapes(crowded(), o);
     for (const bar of only(byKey('sb:'), 'rect')) expect(bar.y).toBeCloseTo(ctx.y(2.675), 6);
-    const triangles = only(byKey('wt:'), 'polygon').map((p) => p.points.split(' ').map((xy) => xy.split(',').map(Number)));
+    const triangles = byKey('wt:').filter((s): s is PolyShape => s.t === 'polygon').map((p) => p.points.split(' ').map((xy) => xy.split(',').map(Number)));
     expect(triangles).toHaveLength(2);
     for (const tri of triangles) expect(tri[2][1]).toBeCloseTo(ctx.y(3.2), 3);
     // Side by side: the two triangles share no width.
