@@ -1,4 +1,8 @@
-import { expect, test } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, expect, test } from '@playwright/test';
 import type { Page } from '@playwright/test';
 // @ts-expect-error plain ES module helpers without type declarations
 import { buildSheetPage } from '../pages/build.mjs';
@@ -6,6 +10,10 @@ import { buildSheetPage } from '../pages/build.mjs';
 import { serveDir } from '../pages/serve.mjs';
 // @ts-expect-error plain ES module helpers without type declarations
 import { sheetFontWidths, sheetTextProblems } from '../fixtures/sheetTextCheck.mjs';
+import {
+  distinctCharacters, emptyFontconfig, pageFontFaces, sheetCharactersWithoutFace, sheetGlyphsMissing,
+  // @ts-expect-error plain ES module helpers without type declarations
+} from '../fixtures/glyphs.mjs';
 
 // The drawn sheets in Chromium, where no Arial, Times New Roman or Arial
 // Narrow is installed (fontconfig answers DejaVu Sans): the sheet measures and
@@ -84,6 +92,56 @@ for (const [fixture, name] of boreholes) {
   }
 }
 
+for (const template of templates) {
+  test(`crowded J-1 under "${template}": samples, tests and water at one depth, layers of 1 cm and a five-digit negative ground level stay readable and whole`, async ({ page }) => {
+    await open(page);
+    const found = await page.evaluate((template) => {
+      const w = window as unknown as {
+        sheetPage: { show: (req: unknown) => number };
+        sheetTextProblems: () => string[];
+      };
+      const out: string[] = [];
+      const elevations = new Set<string>();
+      for (const fontFamily of ['sans', 'condensed', 'serif']) {
+        for (const fontSize of [2.5, 3.5]) {
+          for (const paper of ['A4', 'A3']) {
+            for (const orientation of ['portrait', 'landscape']) {
+              // Ground level shown in every template, with its elevations under the base depths.
+              const options = { fontFamily, fontSize, paper, orientation, boundaryElevation: true };
+              w.sheetPage.show({ fixture: 'demo:J-1 crowded', template, options });
+              const problems = w.sheetTextProblems();
+              if (problems.length) out.push(`${JSON.stringify(options)}:\n  ${problems.slice(0, 8).join('\n  ')}`);
+              if (fontSize === 3.5 && paper === 'A3') {
+                for (const t of document.querySelectorAll('svg.log-page g[clip-path] text')) {
+                  if (t.textContent!.startsWith('-1234')) elevations.add(t.textContent!);
+                }
+              }
+            }
+          }
+        }
+      }
+      return { out, elevations: [...elevations] };
+    }, template);
+    expect(found.out.join('\n')).toBe('');
+    // At 10 pt on A3 the first elevation label reads whole wherever the template has the column.
+    if (found.elevations.length) expect(found.elevations).toContain('-12345,68');
+    for (const e of found.elevations) expect(e).toMatch(/^-1234\d,\d\d$/);
+  });
+}
+
+test('hydrogeological template on A3 portrait at 10 pt: every elevation label whole', async ({ page }) => {
+  await open(page);
+  const labels = await page.evaluate(() => {
+    const w = window as unknown as { sheetPage: { show: (req: unknown) => number } };
+    w.sheetPage.show({ fixture: 'demo:J-1 crowded', template: 'Hydrogeologický vrt (HG)', options: { fontSize: 3.5, paper: 'A3', orientation: 'portrait' } });
+    const svg = document.querySelector('svg.log-page')!;
+    return [...svg.querySelectorAll('g[clip-path] text')].map((t) => t.textContent!).filter((t) => /^-12\d\d\d/.test(t));
+  });
+  expect(labels.length).toBeGreaterThan(5);
+  expect(labels[0]).toBe('-12345,68');
+  for (const label of labels) expect(label).toMatch(/^-123\d\d,\d\d$/);
+});
+
 test('J-1 ending exactly at the end of its first sheet, legend on the last: the end mark whole on both sheets', async ({ page }) => {
   await open(page);
   const found = await page.evaluate(() => {
@@ -104,7 +162,7 @@ test('J-1 ending exactly at the end of its first sheet, legend on the last: the 
   expect(found.problems).toEqual([]);
 });
 
-test('the check finds text drawn over text and across a column separator', async ({ page }) => {
+test('the check finds text drawn over text, across a column separator and a number cut short', async ({ page }) => {
   // Control: a page with both faults planted is not passed as clean.
   await open(page);
   const problems = await page.evaluate(() => {
@@ -115,6 +173,10 @@ test('the check finds text drawn over text and across a column separator', async
     const copy = first.cloneNode(true) as SVGTextElement;
     copy.setAttribute('x', String(Number(first.getAttribute('x')) + 0.5));
     body.appendChild(copy);
+    const cut = first.cloneNode(true) as SVGTextElement;
+    cut.textContent = '-12345…';
+    cut.setAttribute('y', String(Number(first.getAttribute('y')) + 20));
+    body.appendChild(cut);
     const wide = first.cloneNode(true) as SVGTextElement;
     wide.textContent = 'Velmi dlouhý text přes celý sloupec a dál';
     wide.removeAttribute('textLength');
@@ -124,4 +186,44 @@ test('the check finds text drawn over text and across a column separator', async
   });
   expect(problems.some((p) => p.includes('overlaps'))).toBe(true);
   expect(problems.some((p) => p.includes('crosses a column separator'))).toBe(true);
+  expect(problems.some((p) => p.includes('"-12345…"') && p.includes('a number cut short'))).toBe(true);
+});
+
+test('on a machine without fonts, every character of the sheets comes from a face the sheet brings along', async () => {
+  // A Chromium of its own whose fontconfig offers no font at all: a character
+  // no bundled face carries would show as a box.
+  const dir = mkdtempSync(join(tmpdir(), 'stralo-nofonts-'));
+  const env = { ...process.env, FONTCONFIG_FILE: emptyFontconfig(dir) } as Record<string, string>;
+  expect(execFileSync('fc-list', { env, encoding: 'utf8' }).trim()).toBe('');
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    env,
+  });
+  try {
+    const page = await browser.newPage();
+    await open(page);
+    const text = await page.evaluate(() => {
+      const w = window as unknown as { sheetPage: { show: (req: unknown) => number; signs: string } };
+      let all = w.sheetPage.signs;
+      // Every text of several sheets (the footer's arrow among them) in every template.
+      for (const template of ['Inženýrská geologie (IG)', 'Skalní jádro', 'Geotechnika s SPT', 'Hydrogeologický vrt (HG)', 'Jednoduchý (grafika + popis)']) {
+        w.sheetPage.show({ fixture: 'demo:J-1 crowded', template, options: { paper: 'A4', orientation: 'portrait', lang: 'cs' } });
+        for (const t of document.querySelectorAll('svg.log-page text')) all += t.textContent;
+      }
+      return all;
+    });
+    expect(text).toContain('pokračování →');
+    const chars: string[] = distinctCharacters(text);
+    for (const sign of ['→', '∅', 'Ø', '₃', '²', '⁻', '°', '±', '×', 'µ', '‰', '≤', '≥', '–', '—', '…', '„', '“', '‚', '‘']) expect(chars).toContain(sign);
+
+    const faces = await page.evaluate(pageFontFaces);
+    const missing = await sheetGlyphsMissing(faces, chars, async (url: string) =>
+      url.startsWith('data:') ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64') : (await page.request.get(url)).body());
+    expect(missing).toEqual([]);
+    expect(await page.evaluate(sheetCharactersWithoutFace, chars)).toEqual([]);
+  } finally {
+    await browser.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });

@@ -11,12 +11,14 @@ export const outDir = path.join(repo, 'build', 'e2e-sheet');
 export async function buildSheetPage() {
   const vite = await import(pathToFileURL(path.join(modules, 'vite', 'dist', 'node', 'index.js')).href);
   const { svelte } = await import(pathToFileURL(path.join(modules, '@sveltejs', 'vite-plugin-svelte', 'src', 'index.js')).href);
+  // The sheet's signs come from font subsets that the interface's build cuts.
+  const { symbolFonts } = await import(pathToFileURL(path.join(repo, 'ui', 'build', 'symbolFonts.js')).href);
   await vite.build({
     configFile: false,
     root: here,
     base: './',
     logLevel: 'warn',
-    plugins: [svelte({ configFile: false })],
+    plugins: [svelte({ configFile: false }), symbolFonts()],
     resolve: { conditions: ['browser'] },
     build: { outDir, emptyOutDir: true, rollupOptions: { input: path.join(here, 'sheet.html') } },
   });

@@ -9,6 +9,8 @@ import { loadSheetFonts } from '../../ui/sheet/sheetFonts.svelte';
 import type { OutputOptions } from '../../ui/sheet/options';
 import type { Borehole, Site } from '../../ui/records/records';
 import { demoSites } from '../../ui/state/demo';
+// @ts-expect-error plain ES module helpers without type declarations
+import { SHEET_SIGNS, crowd } from '../fixtures/crowded.mjs';
 
 const fixtures: Record<string, () => Borehole> = { J1: fixtureJ1, HV1: fixtureHV1, stress: fixtureStress };
 
@@ -22,6 +24,12 @@ const LONG = 'Podrobný inženýrskogeologický a hydrogeologický průzkum obce
  * 21.575": the demonstration J-1 with its last layer reaching that depth.
  */
 function boreholeAndSite(name: string): { borehole: Borehole; site: Site } {
+  const crowdedOf = /^(.*) crowded$/.exec(name);
+  if (crowdedOf) {
+    const found = boreholeAndSite(crowdedOf[1]);
+    crowd(found.borehole);
+    return found;
+  }
   const deepened = /^J-1 to ([\d.]+)$/.exec(name);
   if (deepened) {
     const found = boreholeAndSite('demo:J-1');
@@ -125,7 +133,7 @@ function timeEdits(layerIndex: number, count: number) {
   return { render: stats(render), withLayout: stats(withLayout), sheets: document.querySelectorAll('.sheet').length };
 }
 
-(window as unknown as { sheetPage: unknown }).sheetPage = { show, timeEdits };
+(window as unknown as { sheetPage: unknown }).sheetPage = { show, timeEdits, signs: SHEET_SIGNS };
 // The sheets wait for their faces; once these have loaded, `show` draws at once.
 loadSheetFonts().then(() => {
   document.body.dataset.ready = 'true';

@@ -112,6 +112,34 @@ TEST(SheetFonts, TheBundledFacesAreFoundUnderTheFamilyNamesThePageGivesThem) {
   EXPECT_NEAR(text_width("IBM Plex Mono"), width, 0.5);
 }
 
+// Whether the font file maps the character to a glyph.
+bool file_has(const fs::path& path, FcChar32 c) {
+  int count = 0;
+  FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+  FcCharSet* chars = nullptr;
+  bool has = pattern && FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, c);
+  if (pattern) FcPatternDestroy(pattern);
+  return has;
+}
+
+TEST(SheetFonts, TheSheetsSignsArePlacedUnderEachSheetFamily) {
+  // The signs are inline subsets in the page; printing needs them as files,
+  // under every family that declares them, in regular, bold and italic.
+  test::TempDir dir;
+  std::vector<std::string> problems;
+  auto files = place_bundled_fonts(dir.path() / "fonts", &problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  struct Sign {
+    const char* family;
+    FcChar32 c;
+  };
+  for (auto [family, c] : {Sign{"Arial", 0x2192}, Sign{"Arial", 0x2083}, Sign{"Times New Roman", 0x2205},
+                           Sign{"Times New Roman", 0x2264}, Sign{"Arial Narrow", 0x2205}, Sign{"Arial Narrow", 0x2083}}) {
+    auto with = std::count_if(files.begin(), files.end(), [&](const FontFile& f) { return f.family == family && file_has(f.path, c); });
+    EXPECT_EQ(with, 3) << family << " U+" << std::hex << c;
+  }
+}
+
 TEST(SheetFonts, AnUnreadableFileIsAProblemNotAFace) {
   test::TempDir dir;
   fs::path broken = dir.path() / "broken.ttf";

@@ -1,8 +1,9 @@
 // Vite plugin: @font-face rules whose src is url('subset:<package file>') get
 // that font cut down to exactly the characters of the rule's unicode-range,
-// inlined as a data URL. The interface takes a handful of symbols from large
-// font families; this way the program carries a few kilobytes of them instead
-// of whole families, and the page decodes no large font to draw them.
+// inlined as a data URL. The interface and the log sheet take a handful of
+// symbols from large font families; this way the program carries a few
+// kilobytes of them instead of whole families, and the page decodes no large
+// font to draw them.
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 

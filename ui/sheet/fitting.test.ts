@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Measure } from './measure';
 import type { TextBlock, TextBlockInput } from './fitting';
-import { ellipsize, fitIntervalText, fitLine, headingLines, layoutTextBlocks, wrapText } from './fitting';
+import type { LabelBox } from './fitting';
+import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, sideBySide, spreadLabels, wrapText } from './fitting';
 
 // Deterministic measurers: one millimetre per character whatever the size, or
 // one font size per character.
@@ -401,5 +402,75 @@ describe('fitLine', () => {
     expect(result.text).toBe('abcdefghij');
     expect(result.size).toBeGreaterThan(1.69);
     expect(padded(result.text, result.size)).toBeLessThanOrEqual(19);
+  });
+});
+
+describe('fitNumber', () => {
+  // One font size per character, as for fitLine.
+  it.each<[string, string, number, number]>([
+    ['a number that fits keeps its size', '1,25', 10, 2.5],
+    ['a number a little too wide is drawn smaller', '12,50', 10, 2],
+    ['far below 70 % where its room needs it, every digit kept', '-12345,68', 9, 1],
+    ['in a room of no width it is drawn at the smallest size, whole', '-1,00', 0, 0.001],
+  ])('%s', (_name, text, width, size) => {
+    const result = fitNumber(text, width, 2.5, bySize);
+    expect(result.text).toBe(text);
+    expect(result.size).toBeCloseTo(size, 3);
+    if (width > 0) expect(bySize(result.text, result.size)).toBeLessThanOrEqual(width + 1e-9);
+  });
+
+  it('steps down again when the width does not shrink in proportion with the size', () => {
+    const padded: Measure = (text, size) => Array.from(text).length * size + 2;
+    const result = fitNumber('-12345,68', 8, 2.5, padded);
+    expect(result.text).toBe('-12345,68');
+    expect(padded(result.text, result.size)).toBeLessThanOrEqual(8);
+    expect(result.size).toBeGreaterThan(0.6);
+  });
+});
+
+describe('spreadLabels', () => {
+  const label = (top: number, height = 2, left?: number, right?: number): LabelBox => ({ top, height, left, right });
+  const overlapping = (boxes: LabelBox[], tops: number[]) =>
+    boxes.some((a, i) => boxes.some((b, j) => {
+      if (j <= i) return false;
+      const acrossAB = a.left === undefined || b.left === undefined || Math.min(a.right!, b.right!) > Math.max(a.left, b.left!);
+      return acrossAB && Math.min(tops[i] + a.height, tops[j] + b.height) - Math.max(tops[i], tops[j]) > 1e-9;
+    }));
+
+  it.each<[string, LabelBox[], number, number[]]>([
+    ['labels apart keep their places', [label(10), label(13), label(20)], 100, [10, 13, 20]],
+    ['labels just touching keep their places', [label(10), label(12)], 100, [10, 12]],
+    ['four labels at one depth stack below the first, in input order', [label(10), label(10), label(10), label(10)], 100, [10, 12.3, 14.6, 16.9]],
+    ['a label pushed into the next pushes it on', [label(10), label(10.5), label(12.5)], 100, [10, 12.3, 14.6]],
+    ['labels in any input order stack in depth order', [label(11), label(10)], 100, [12.3, 10]],
+    ['a stack past the bottom moves back up', [label(95), label(95), label(95)], 99, [92.4, 94.7, 97]],
+    ['labels at different places across the column do not push each other', [label(10, 2, 0, 5), label(10, 2, 6, 9)], 100, [10, 10]],
+    ['labels sharing some width do', [label(10, 2, 0, 5), label(10, 2, 4, 9)], 100, [10, 12.3]],
+  ])('%s', (_name, boxes, bottom, tops) => {
+    const result = spreadLabels(boxes, bottom);
+    result.forEach((t, i) => expect(t).toBeCloseTo(tops[i], 6));
+    expect(overlapping(boxes, result)).toBe(false);
+  });
+
+  it('separates a crowded column of random labels and keeps them above the bottom', () => {
+    let seed = 7;
+    const next = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+    const boxes = Array.from({ length: 40 }, () => label(next() * 150, 1 + next() * 2, undefined, undefined));
+    const tops = spreadLabels(boxes, 160);
+    expect(overlapping(boxes, tops)).toBe(false);
+    tops.forEach((t, i) => expect(t + boxes[i].height).toBeLessThanOrEqual(160 + 1e-9));
+  });
+});
+
+describe('sideBySide', () => {
+  it.each<[string, number[], number, number[]]>([
+    ['symbols apart keep the centre', [10, 20], 10, [5, 5]],
+    ['two at one depth stand side by side', [10, 10], 10, [3.3, 6.7]],
+    ['symbols closer than their height form one group', [10, 11, 12.5], 20, [1.6, 5, 8.4]],
+    ['a narrow column brings them closer together', [10, 10, 10], 7, [3, 5, 7]],
+  ])('%s', (_name, ys, room, xs) => {
+    // Symbols 3 mm wide reaching 2.6 mm above their depth, in a column centred on 5.
+    const result = sideBySide(ys, 5, 3, 2.6, room);
+    result.forEach((x, i) => expect(x).toBeCloseTo(xs[i], 6));
   });
 });

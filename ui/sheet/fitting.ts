@@ -378,3 +378,117 @@ function cutToWidth(text: string, maxWidth: number, size: number, measure: Measu
   }
   return withEllipsis(lo);
 }
+
+/**
+ * A number fitted to `maxWidth`: drawn at `size` when it fits, otherwise at
+ * whatever smaller size it needs. A number is never cut, since a cut number
+ * reads as a different one.
+ */
+export function fitNumber(text: string, maxWidth: number, size: number, measure: Measure): FittedText {
+  let width = measure(text, size);
+  // A measurer that gives no width (no canvas) leaves nothing to fit by.
+  if (width <= maxWidth || !Number.isFinite(width)) return { text, size, width };
+  let s = size;
+  // Text widths grow with the size almost in proportion: a few steps reach a fit.
+  for (let first = true; s > 1 / SIZE_STEP && !(width <= maxWidth); first = false) {
+    const next = maxWidth > 0 ? Math.floor(((s * maxWidth) / width) * (first ? 1 : 0.999) * SIZE_STEP) / SIZE_STEP : 0;
+    s = Math.max(1 / SIZE_STEP, Math.min(next, s - 1 / SIZE_STEP));
+    width = measure(text, s);
+  }
+  return { text, size: s, width };
+}
+
+/** A one-line label of a column: the top of its text and its height (mm); left and right only where labels of one column stand at different places across it. */
+export interface LabelBox {
+  top: number;
+  height: number;
+  left?: number;
+  right?: number;
+}
+
+/** Gap between labels that had to be moved apart (mm). */
+const LABEL_GAP = 0.3;
+/** Overlaps smaller than this are rounding, not overlaps (mm). */
+const LABEL_EPS = 1e-6;
+
+function across(a: LabelBox, b: LabelBox): boolean {
+  if (a.left === undefined || a.right === undefined || b.left === undefined || b.right === undefined) return true;
+  return Math.min(a.right, b.right) - Math.max(a.left, b.left) > LABEL_EPS;
+}
+
+/**
+ * The tops of the labels of one column, moved apart where they would overlap:
+ * in depth order (equal tops keep input order) each label that runs into one
+ * above it is stacked below it; labels pushed past `maxBottom` move back up,
+ * stacked above the ones below them. Labels that overlap nothing keep their
+ * place. Tops come back in input order.
+ */
+export function spreadLabels(labels: readonly LabelBox[], maxBottom: number, gap = LABEL_GAP): number[] {
+  const tops = labels.map((l) => l.top);
+  const order = labels.map((_, i) => i).sort((a, b) => labels[a].top - labels[b].top || a - b);
+  const placed: number[] = [];
+  let pastBottom = false;
+  for (const i of order) {
+    const h = labels[i].height;
+    let t = tops[i];
+    // Stack below every earlier label of the same place that it runs into; a
+    // move can run into another one, so look again until nothing is hit.
+    for (let moved = true; moved; ) {
+      moved = false;
+      for (const j of placed) {
+        if (!across(labels[i], labels[j])) continue;
+        if (tops[j] < t + h - LABEL_EPS && t < tops[j] + labels[j].height - LABEL_EPS) {
+          t = tops[j] + labels[j].height + gap;
+          moved = true;
+        }
+      }
+    }
+    tops[i] = t;
+    placed.push(i);
+    if (t + h > maxBottom + LABEL_EPS) pastBottom = true;
+  }
+  if (!pastBottom) return tops;
+  // From the bottom up: nothing below the limit, nothing over a later label.
+  for (let k = order.length - 1; k >= 0; k--) {
+    const i = order[k];
+    const h = labels[i].height;
+    let t = Math.min(tops[i], maxBottom - h);
+    for (let moved = true; moved; ) {
+      moved = false;
+      for (let m = k + 1; m < order.length; m++) {
+        const j = order[m];
+        if (across(labels[i], labels[j]) && tops[j] < t + h - LABEL_EPS && t < tops[j] + labels[j].height - LABEL_EPS) {
+          t = tops[j] - gap - h;
+          moved = true;
+        }
+      }
+    }
+    tops[i] = t;
+  }
+  return tops;
+}
+
+/**
+ * Centres of symbols of one column that stand at depths `ys` (mm), each
+ * `width` wide and reaching `height` above its depth: symbols that would
+ * overlap stand side by side, centred on `centre`, closer together where the
+ * column's `room` is too narrow for them. A symbol alone keeps the centre.
+ * Centres come back in input order.
+ */
+export function sideBySide(ys: readonly number[], centre: number, width: number, height: number, room: number, gap = 0.4): number[] {
+  const xs = ys.map(() => centre);
+  const order = ys.map((_, i) => i).sort((a, b) => ys[a] - ys[b] || a - b);
+  let start = 0;
+  while (start < order.length) {
+    let end = start + 1;
+    // A group runs on while each next symbol reaches into the previous one.
+    while (end < order.length && ys[order[end]] - ys[order[end - 1]] < height - LABEL_EPS) end++;
+    const n = end - start;
+    if (n > 1) {
+      const step = Math.min(width + gap, Math.max(0, room - width) / (n - 1));
+      for (let k = 0; k < n; k++) xs[order[start + k]] = centre + (k - (n - 1) / 2) * step;
+    }
+    start = end;
+  }
+  return xs;
+}

@@ -13,8 +13,8 @@ export const sheetFontFamilies = Object.freeze(['Arial', 'Times New Roman', 'Ari
 /** The styles the sheet draws in: regular, bold, italic. */
 const STYLES = ['normal 400', 'normal 700', 'italic 400'] as const;
 
-/** One character of each declared subset (basic and extended Latin), so every face is fetched. */
-const SAMPLE = 'Aa Čč';
+/** One character of each declared subset (basic and extended Latin, the signs), so every face is fetched. */
+const SAMPLE = 'Aa Čč ∅';
 
 /** How long the first layout waits for the faces before it goes ahead (and redoes itself once they arrive). */
 const WAIT_MS = 3000;

@@ -4,6 +4,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -28,6 +30,34 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 bool is_data_url(std::string_view url) {
   return ascii_lower(trim_blanks(url).substr(0, 5)) == "data:";
+}
+
+// The bytes of a base64 data: URL; nothing for any other URL.
+std::optional<std::string> data_url_bytes(std::string_view url) {
+  if (!is_data_url(url)) return std::nullopt;
+  url = trim_blanks(url);
+  std::size_t comma = url.find(',');
+  if (comma == std::string_view::npos || !ends_with(ascii_lower(url.substr(0, comma)), ";base64")) return std::nullopt;
+  std::string text(url.substr(comma + 1));
+  gsize size = 0;
+  guchar* raw = g_base64_decode(text.c_str(), &size);
+  std::string bytes(reinterpret_cast<const char*>(raw), size);
+  g_free(raw);
+  return bytes;
+}
+
+// A file name for an inline font of a family, the same for the same bytes.
+// One subset may serve several families; each gets a file of its own, since
+// a file is registered under one family.
+std::string inline_font_name(std::string_view family, const std::string& bytes) {
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  auto mix = [&hash](unsigned char c) { hash = (hash ^ c) * 1099511628211ull; };
+  for (unsigned char c : family) mix(c);
+  mix(0);
+  for (unsigned char c : bytes) mix(c);
+  char name[32];
+  std::snprintf(name, sizeof name, "inline-%016llx", static_cast<unsigned long long>(hash));
+  return name;
 }
 
 std::string xml_text(std::string_view s) {
@@ -76,17 +106,19 @@ std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::
     std::string_view css(reinterpret_cast<const char*>(sheet.data), sheet.size);
     for (const FontFace& face : parse_font_faces(css)) {
       const FontSource* source = readable_font_source(face);
-      // Inline faces (data: URLs) are the interface's own symbol subsets;
-      // they are no files of the bundle and the sheets never use them.
-      if (source && is_data_url(source->url)) continue;
-      auto bundle_path = source ? resolve_bundle_url(sheet.path, source->url) : std::nullopt;
-      const EmbeddedFile* font = bundle_path ? find_embedded_file(*bundle_path) : nullptr;
-      if (!font) {
+      // Inline faces (data: URLs) are font subsets cut at build time, the
+      // sheet's signs among them; they are written out like bundled files.
+      std::optional<std::string> inline_font = source ? data_url_bytes(source->url) : std::nullopt;
+      auto bundle_path = inline_font ? std::optional<std::string>(inline_font_name(face.family, *inline_font))
+                                     : source ? resolve_bundle_url(sheet.path, source->url) : std::nullopt;
+      const EmbeddedFile* font = bundle_path && !inline_font ? find_embedded_file(*bundle_path) : nullptr;
+      if (!font && !inline_font) {
         problems->push_back("no font file for " + face.family + " in " + sheet.path);
         continue;
       }
       // The text drawing loads plain TrueType and OpenType files only.
-      auto sfnt = sfnt_from_font_file(std::string_view(reinterpret_cast<const char*>(font->data), font->size));
+      auto sfnt = sfnt_from_font_file(inline_font ? std::string_view(*inline_font)
+                                                  : std::string_view(reinterpret_cast<const char*>(font->data), font->size));
       if (!sfnt) {
         problems->push_back("unreadable font file " + *bundle_path);
         continue;

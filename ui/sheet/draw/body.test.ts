@@ -353,6 +353,85 @@ describe('layer columns', () => {
   });
 });
 
+describe('crowded columns', () => {
+  type Text = Extract<Shape, { t: 'text' }>;
+  const textBox = (t: Text) => {
+    const left = t.anchor === 'end' ? t.x - (t.length ?? 0) : t.x;
+    return { left, right: left + (t.length ?? 0), top: t.y - 0.75 * t.size, bottom: t.y + 0.25 * t.size };
+  };
+  const overlaps = (list: Text[]) => list.some((p, i) => list.some((q, j) => {
+    if (j <= i) return false;
+    const a = textBox(p);
+    const c = textBox(q);
+    return Math.min(a.right, c.right) - Math.max(a.left, c.left) > 1e-6 && Math.min(a.bottom, c.bottom) - Math.max(a.top, c.top) > 1e-6;
+  }));
+
+  function crowded(): Borehole {
+    const b = emptyBorehole();
+    b.elevation = -12345.675;
+    b.layers = [
+      { ...fixtureJ1().layers[0], id: 'a', to: 1.01 },
+      { ...fixtureJ1().layers[0], id: 'b', to: 1.02 },
+      { ...fixtureJ1().layers[0], id: 'c', to: 1.03 },
+      { ...fixtureJ1().layers[0], id: 'd', to: 8 },
+    ];
+    b.samples = ['S1', 'S2', 'S3', 'S4'].map((label, i) => ({ id: `s${i}`, from: 2.675, to: 2.875, type: 'disturbed', label }));
+    b.tests = [12, 14, 15].map((value, i) => ({ id: `t${i}`, depth: 4.5, kind: 'SPT', value }));
+    b.coreRuns = [1, 2, 3].map((i) => ({ id: `c${i}`, from: 5 + i * 0.01, to: 5 + (i + 1) * 0.01, recovery: 100, rqd: null }));
+    b.water = [
+      { id: 'struck', depth: 3.2, kind: 'struck' },
+      { id: 'standing', depth: 3.2, kind: 'standing' },
+    ] as Borehole['water'];
+    return b;
+  }
+  const o = optionsWith(['depth', 'elevation', 'layerBase', 'description', 'samples', 'water', 'tests', 'core'], (o) => {
+    o.boundaryElevation = true;
+    o.fontSize = 3.5;
+  });
+
+  test.each([
+    ['samples at one depth', 'sx:'],
+    ['layer base depths and elevations of 1 cm layers', 'l'],
+    ['SPT values at one depth', 'tv:'],
+    ['figures of 1 cm core runs', 'ct:'],
+  ])('%s: every label apart from the others, each whole', (_name, prefix) => {
+    const { byKey } = bodyShapes(crowded(), o);
+    const labels = only(byKey(prefix), 'text').filter((t) => prefix !== 'l' || /^l[be]:/.test(t.k));
+    expect(labels.length).toBeGreaterThanOrEqual(3);
+    expect(overlaps(labels)).toBe(false);
+    for (const t of labels) expect(t.text).not.toContain('…');
+  });
+
+  test('the symbols stay at their depth: sample bars at 2.675 m, water tips on their line', () => {
+    const { byKey, ctx } = bodyShapes(crowded(), o);
+    for (const bar of only(byKey('sb:'), 'rect')) expect(bar.y).toBeCloseTo(ctx.y(2.675), 6);
+    const triangles = byKey('wt:').filter((s): s is PolyShape => s.t === 'polygon').map((p) => p.points.split(' ').map((xy) => xy.split(',').map(Number)));
+    expect(triangles).toHaveLength(2);
+    for (const tri of triangles) expect(tri[2][1]).toBeCloseTo(ctx.y(3.2), 3);
+    // Side by side: the two triangles share no width.
+    const [a, c] = triangles.map((tri) => [tri[0][0], tri[1][0]]);
+    expect(Math.max(a[0], c[0])).toBeGreaterThanOrEqual(Math.min(a[1], c[1]));
+  });
+
+  test('five-digit negative elevations keep every digit', () => {
+    const { byKey } = bodyShapes(crowded(), o);
+    const first = only(byKey('el:'), 'text')[0];
+    expect(first.text).toBe('-12345,68');
+    expect(only(byKey('le:'), 'text').map((t) => t.text)).toEqual(['(-12346,69)', '(-12346,70)', '(-12346,71)']);
+  });
+
+  test('labels that overlap nothing keep the places they always had', () => {
+    const b = crowded();
+    const lone = bodyShapes({ ...b, samples: [b.samples[0]] }, o).byKey('sx:')[0] as Text;
+    const { byKey, ctx } = bodyShapes(b, o);
+    expect(lone.y).toBeCloseTo(ctx.y(2.675) + Math.min(ctx.y(2.875) - ctx.y(2.675), 3) / 2 + 0.35 * 3.5, 6);
+    expect((byKey('sx:s0')[0] as Text).y).toBeCloseTo(lone.y, 6);
+    const water = bodyShapes({ ...b, water: [b.water[0]] }, o).byKey('wt:')[0] as PolyShape;
+    const box = ctx.column('water')!;
+    expect(water.points.split(' ')[2].split(',').map(Number)[0]).toBeCloseTo(box.x + box.w / 2, 3);
+  });
+});
+
 describe('stable shapes', () => {
   test('unchanged shapes keep their objects, duplicate keys are made unique', () => {
     const memo = new ShapeMemo();

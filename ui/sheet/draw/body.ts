@@ -8,7 +8,8 @@ import type { ColumnBox } from '../geometry';
 import { lithologyOf } from '../lithology';
 import type { PageContext, PageLayer } from './context';
 import { CAP, DESCENT, EPS, baselineInBody, depthTicks, num0, pageLayers } from './context';
-import { fitInterval, fitText, layoutBlocks } from './fit';
+import type { FittedText } from '../fitting';
+import { fitInterval, fitNumberText, layoutBlocks, spreadBodyLabels } from './fit';
 import type { Shape } from './shapes';
 import { EDGE, INK, line, points, r3, rect, text } from './shapes';
 import { drawCore, drawSamples, drawTests, drawWater, drawWell } from './symbols';
@@ -88,7 +89,7 @@ function drawDepth(ctx: PageContext, box: ColumnBox, ticks: number[], step: numb
   for (const t of ticks) {
     const yt = ctx.y(t);
     out.push(line(`dt:${t}`, x + w - 1.6, yt, x + w, yt, 0.15));
-    const label = fitText(ctx, ctx.num(t, decimals), w - 2.2 - EDGE, ctx.fs);
+    const label = fitNumberText(ctx, ctx.num(t, decimals), w - 2.2 - EDGE, ctx.fs);
     const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
     out.push(text(`dl:${t}`, x + w - 2.2, baseline, label.size, label.text, { anchor: 'end', length: label.width }));
   }
@@ -102,7 +103,7 @@ function drawElevation(ctx: PageContext, box: ColumnBox, ticks: number[], out: S
     const yt = ctx.y(t);
     out.push(line(`et:${t}`, x, yt, x + 1.2, yt, 0.15));
     // Clear of the tick on the column's left edge.
-    const label = fitText(ctx, ctx.num(elevation - t), w - 1 - 1.2 - EDGE, ctx.fs * 0.9);
+    const label = fitNumberText(ctx, ctx.num(elevation - t), w - 1 - 1.2 - EDGE, ctx.fs * 0.9);
     const baseline = baselineInBody(ctx, yt + tickLabelOffset(ctx, t), label.size);
     out.push(text(`el:${t}`, x + w - 1, baseline, label.size, label.text, { anchor: 'end', length: label.width }));
   }
@@ -113,15 +114,28 @@ function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const elevation = ctx.borehole.elevation;
   const withElevation = ctx.o.boundaryElevation && typeof elevation === 'number' && Number.isFinite(elevation);
   const room = box.w - 0.8 - EDGE;
+  // The depth above each boundary line, its elevation below it; close
+  // boundaries stack their labels rather than draw them over each other.
+  const labels: { key: string; fitted: FittedText; baseline: number; bold: boolean }[] = [];
   for (const { id, b } of innerBoundaries(ctx)) {
     const yb = ctx.y(b);
-    const depth = fitText(ctx, ctx.o.boundaryDepth ? ctx.num(b) : '', room, ctx.fs * 0.95, 'bold');
-    out.push(text(`lb:${id}`, xr, baselineInBody(ctx, yb - 0.7, depth.size), depth.size, depth.text, { anchor: 'end', bold: true, length: depth.width }));
+    const depth = fitNumberText(ctx, ctx.o.boundaryDepth ? ctx.num(b) : '', room, ctx.fs * 0.95, 'bold');
+    labels.push({ key: `lb:${id}`, fitted: depth, baseline: yb - 0.7, bold: true });
     if (withElevation) {
-      const level = fitText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8);
-      const baseline = baselineInBody(ctx, yb + ctx.fs * 0.95, level.size);
-      out.push(text(`le:${id}`, xr, baseline, level.size, level.text, { anchor: 'end', fill: '#444', length: level.width }));
+      const level = fitNumberText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8);
+      labels.push({ key: `le:${id}`, fitted: level, baseline: yb + ctx.fs * 0.95, bold: false });
     }
+  }
+  // An empty depth text takes no room.
+  const shown = labels.filter((l) => l.fitted.text !== '');
+  const baselines = spreadBodyLabels(ctx, shown.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
+  shown.forEach((l, i) => (l.baseline = baselines[i]));
+  for (const l of labels) {
+    const { text: t, size, width } = l.fitted;
+    const baseline = t === '' ? baselineInBody(ctx, l.baseline, size) : l.baseline;
+    out.push(text(l.key, xr, baseline, size, t, l.bold
+      ? { anchor: 'end', bold: true, length: width }
+      : { anchor: 'end', fill: '#444', length: width }));
   }
 }
 
@@ -273,7 +287,7 @@ function placeEndMark(ctx: PageContext): EndMark | null {
   const x = column ? column.x + 1 : g.margin + 1;
   const room = column ? column.w - 2 : g.innerW - 2;
   const words = ctx.lang === 'cs' ? 'Konec vrtu' : 'End of borehole';
-  const fitted = fitText(ctx, `${words} ${ctx.num(total)} m`, room, fs, 'bold');
+  const fitted = fitNumberText(ctx, `${words} ${ctx.num(total)} m`, room, fs, 'bold');
   const below = y + fs * 1.3;
   if (below + DESCENT * fitted.size <= ctx.B + EPS) {
     return { y, column, x, baseline: below, text: fitted.text, size: fitted.size, width: fitted.width, top: y - 0.3 };

@@ -2,10 +2,11 @@
 
 import type { ColumnBox } from '../geometry';
 import type { FittedLine, FittedText, TextBlock, TextBlockInput } from '../fitting';
-import { fitIntervalText, fitLine, headingLines, layoutTextBlocks } from '../fitting';
+import { fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels } from '../fitting';
 import type { TextFace } from '../measure';
 import { inFace } from '../measure';
 import type { PageContext } from './context';
+import { CAP, DESCENT, baselineInBody } from './context';
 
 export function fitInterval(ctx: PageContext, text: string, box: ColumnBox, y1: number, y2: number, size: number,
   face: TextFace = 'regular'): FittedLine[] {
@@ -15,6 +16,33 @@ export function fitInterval(ctx: PageContext, text: string, box: ColumnBox, y1: 
 /** One line of text within `maxWidth`: smaller down to 70 % of `size`, then cut with "…". */
 export function fitText(ctx: PageContext, text: string, maxWidth: number, size: number, face: TextFace = 'regular'): FittedText {
   return fitLine(text, maxWidth, size, inFace(ctx.measure, face));
+}
+
+/** A number (or a text carrying one) within `maxWidth`: as small as it needs, never cut. */
+export function fitNumberText(ctx: PageContext, text: string, maxWidth: number, size: number, face: TextFace = 'regular'): FittedText {
+  return fitNumber(text, maxWidth, size, inFace(ctx.measure, face));
+}
+
+/** A one-line label of a column of the log body: its baseline and size, and where across the column it stands when that differs from label to label. */
+export interface BodyLabel {
+  baseline: number;
+  size: number;
+  left?: number;
+  right?: number;
+}
+
+/**
+ * The baselines of the labels of one body column: each moved just inside the
+ * body, then labels that would overlap stacked below one another.
+ */
+export function spreadBodyLabels(ctx: PageContext, labels: readonly BodyLabel[]): number[] {
+  const boxes = labels.map((l) => ({
+    top: baselineInBody(ctx, l.baseline, l.size) - CAP * l.size,
+    height: (CAP + DESCENT) * l.size,
+    left: l.left,
+    right: l.right,
+  }));
+  return spreadLabels(boxes, ctx.B).map((top, i) => top + CAP * labels[i].size);
 }
 
 export function layoutBlocks(ctx: PageContext, blocks: TextBlockInput[], x: number, w: number, size: number,

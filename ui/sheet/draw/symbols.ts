@@ -5,8 +5,10 @@ import type { ColumnBox } from '../geometry';
 import { wellFillPatterns } from '../lithology';
 import { plainNumber } from '../numbers';
 import type { PageContext } from './context';
-import { EPS, baselineInBody, num0 } from './context';
-import { fitText } from './fit';
+import { EPS, num0 } from './context';
+import { sideBySide } from '../fitting';
+import type { FittedText } from '../fitting';
+import { fitNumberText, spreadBodyLabels } from './fit';
 import type { Shape } from './shapes';
 import { EDGE, INK, circle, dropPath, line, path, points, rect, text } from './shapes';
 
@@ -26,6 +28,7 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
   const { C, E } = ctx;
   const colours = symbolColours(ctx.bw);
   const s = box.x + 1.2;
+  const labels: { key: string; fitted: FittedText; baseline: number }[] = [];
   for (const sample of ctx.borehole.samples) {
     const from = num0(sample.from);
     const to = num0(sample.to);
@@ -40,27 +43,41 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
       const fill = sample.type === 'undisturbed' ? INK : sample.type === 'core' ? `url(#${ctx.prefix}-SH)` : '#fff';
       out.push(rect(`sb:${k}`, s, r, 2.8, h, fill, INK, 0.2));
     }
-    const label = fitText(ctx, sample.label ?? '', box.x + box.w - EDGE - (s + 3.8), ctx.fs * 0.85);
-    const baseline = baselineInBody(ctx, r + Math.min(h, 3) / 2 + ctx.fs * 0.35, label.size);
-    out.push(text(`sx:${k}`, s + 3.8, baseline, label.size, label.text, { length: label.width }));
+    // A sample's label names it: shrunk to its room, never cut.
+    const fitted = fitNumberText(ctx, sample.label ?? '', box.x + box.w - EDGE - (s + 3.8), ctx.fs * 0.85);
+    labels.push({ key: `sx:${k}`, fitted, baseline: r + Math.min(h, 3) / 2 + ctx.fs * 0.35 });
   }
+  // Samples at one depth keep their symbols there and stack their labels.
+  const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
+  labels.forEach((l, i) => {
+    out.push(text(l.key, s + 3.8, baselines[i], l.fitted.size, l.fitted.text, { length: l.fitted.width }));
+  });
 }
+
+/** Width of a water level triangle, and how far it reaches above its level (mm). */
+const TRIANGLE_W = 3;
+const TRIANGLE_H = 2.6;
 
 export function drawWater(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
   const colour = symbolColours(ctx.bw).water;
-  const cx = box.x + box.w / 2;
-  for (const level of ctx.borehole.water) {
-    const depth = num0(level.depth);
-    if (!(depth >= C - EPS && depth <= E + EPS)) continue;
-    const yy = ctx.y(depth);
+  const levels = ctx.borehole.water
+    .map((level) => ({ level, depth: num0(level.depth) }))
+    .filter((e) => e.depth >= C - EPS && e.depth <= E + EPS);
+  const ys = levels.map((e) => ctx.y(e.depth));
+  // Levels at one depth (struck and standing water) stand side by side.
+  const centres = sideBySide(ys, box.x + box.w / 2, TRIANGLE_W, TRIANGLE_H, box.w - 1.6);
+  levels.forEach(({ level }, i) => {
+    const yy = ys[i];
+    const cx = centres[i];
+    const half = TRIANGLE_W / 2;
     out.push(line(`wl:${level.id}`, box.x + 0.8, yy, box.x + box.w - 0.8, yy, 0.25, colour));
     out.push({
       t: 'polygon', k: `wt:${level.id}`,
-      points: points([[cx - 1.5, yy - 2.6], [cx + 1.5, yy - 2.6], [cx, yy]]),
+      points: points([[cx - half, yy - TRIANGLE_H], [cx + half, yy - TRIANGLE_H], [cx, yy]]),
       fill: level.kind === 'standing' ? colour : '#fff', stroke: colour, sw: 0.25,
     });
-  }
+  });
 }
 
 /** The SPT axis maximum; a value that is not a positive number falls back to the default 50. */
@@ -92,23 +109,30 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
       fill: 'none', stroke: colour, sw: 0.25,
     });
   }
-  for (const e of tests) {
+  const labels = tests.map((e) => {
     const xx = sptX(box, max, e.v);
     const yy = ctx.y(e.d);
     out.push(circle(`td:${e.t.id}`, xx, yy, 0.6, colour));
     const left = e.v > 0.7 * max;
     const room = left ? xx - 1.2 - box.x - EDGE : box.x + box.w - EDGE - (xx + 1.2);
-    const value = fitText(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
-    out.push(text(`tv:${e.t.id}`, left ? xx - 1.2 : xx + 1.2, baselineInBody(ctx, yy - 0.8, value.size), value.size, value.text, {
-      anchor: left ? 'end' : 'start', length: value.width,
+    const value = fitNumberText(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
+    const x = left ? xx - 1.2 : xx + 1.2;
+    return { id: e.t.id, x, left, value, baseline: yy - 0.8, from: left ? x - value.width : x, to: left ? x : x + value.width };
+  });
+  // Values that would cover each other (tests at one depth) stack below one another.
+  const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.value.size, left: l.from, right: l.to })));
+  labels.forEach((l, i) => {
+    out.push(text(`tv:${l.id}`, l.x, baselines[i], l.value.size, l.value.text, {
+      anchor: l.left ? 'end' : 'start', length: l.value.width,
     }));
-  }
+  });
 }
 
 export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
   const colours = symbolColours(ctx.bw);
   const L = box.w - 1.6;
+  const labels: { key: string; fitted: FittedText; baseline: number }[] = [];
   for (const run of ctx.borehole.coreRuns) {
     const from = num0(run.from);
     const to = num0(run.to);
@@ -123,9 +147,14 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
       out.push(rect(`cq:${k}`, box.x + 0.8, y1 + 0.3 * (y2 - y1), (L * (run.rqd as number)) / 100, 0.4 * (y2 - y1), colours.rqd));
     }
     out.push(line(`ce:${k}`, box.x, y2, box.x + box.w, y2, 0.1));
-    const label = fitText(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
-    out.push(text(`ct:${k}`, box.x + box.w - 0.8, baselineInBody(ctx, y1 + ctx.fs * 1.05, label.size), label.size, label.text, { anchor: 'end', length: label.width }));
+    const fitted = fitNumberText(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
+    labels.push({ key: `ct:${k}`, fitted, baseline: y1 + ctx.fs * 1.05 });
   }
+  // Short runs stack their figures rather than draw them over each other.
+  const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
+  labels.forEach((l, i) => {
+    out.push(text(l.key, box.x + box.w - 0.8, baselines[i], l.fitted.size, l.fitted.text, { anchor: 'end', length: l.fitted.width }));
+  });
 }
 
 const PIPE_KINDS = new Set(['casing', 'screen']);
