@@ -96,7 +96,7 @@ async function underDriver(dir, editable, program = STRALO) {
     if (program === STRALO)
       await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse)
         .then((i) => i.boreholes === 3),
     );
     const start = startedAt(pid);
@@ -172,7 +172,7 @@ for (let i = 0; i < RUNS; i++) {
       });
       await app.waitFor(() =>
         window.webkit.messageHandlers.stralo
-          .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } }))
+          .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } })).then(JSON.parse)
           .then((s) => s !== null && JSON.parse(s).tabs.length === 1),
       );
     } finally {

@@ -80,5 +80,27 @@ TEST(FileDialogFilters, ReadsFiltersAndMatchesExtensionsInAnyCase) {
   for (const auto& g : globs) EXPECT_EQ(extension_glob(g.ext), g.glob) << g.ext;
 }
 
+TEST(AnswerShelf, ShortAnswersAreTheReplyAndLongOnesWaitToBeFetchedOnce) {
+  AnswerShelf shelf;
+  EXPECT_EQ(shelf.reply_for("null"), "null");
+  const std::string at_limit(AnswerShelf::kReplyLimit, 'x');
+  EXPECT_EQ(shelf.reply_for(at_limit), at_limit);
+  EXPECT_EQ(shelf.waiting(), 0u);
+
+  const std::string first = "[" + std::string(AnswerShelf::kReplyLimit, ' ') + "]";
+  const std::string second = "[" + std::string(AnswerShelf::kReplyLimit, '\n') + "]";
+  const std::string reply1 = shelf.reply_for(first);
+  const std::string reply2 = shelf.reply_for(second);
+  ASSERT_EQ(reply1.substr(0, 1 + AnswerShelf::kPathPrefix.size()), "@" + std::string(AnswerShelf::kPathPrefix));
+  ASSERT_NE(reply1, reply2);
+  EXPECT_EQ(shelf.waiting(), 2u);
+
+  EXPECT_EQ(shelf.take(reply2.substr(1)), second);
+  EXPECT_EQ(shelf.take(reply2.substr(1)), std::nullopt) << "an answer is handed over once";
+  EXPECT_EQ(shelf.take("/index.html"), std::nullopt);
+  EXPECT_EQ(shelf.take(reply1.substr(1)), first);
+  EXPECT_EQ(shelf.waiting(), 0u) << "nothing stays in the host once fetched";
+}
+
 }  // namespace
 }  // namespace stralo::shell

@@ -22,4 +22,19 @@ ParsedRequest parse_bridge_message(std::string_view text) {
   return {std::move(req), {}};
 }
 
+std::string AnswerShelf::reply_for(std::string json) {
+  if (json.size() <= kReplyLimit) return json;
+  std::string path = std::string(kPathPrefix) + std::to_string(next_++);
+  shelved_.emplace(path, std::move(json));
+  return "@" + path;
+}
+
+std::optional<std::string> AnswerShelf::take(std::string_view uri_path) {
+  auto it = shelved_.find(uri_path);
+  if (it == shelved_.end()) return std::nullopt;
+  std::string text = std::move(it->second);
+  shelved_.erase(it);
+  return text;
+}
+
 }  // namespace stralo::shell
