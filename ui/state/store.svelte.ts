@@ -4,7 +4,7 @@
 // records are edited in place and any change, however deep, re-renders what
 // reads it.
 import { flushSync, untrack } from 'svelte';
-import { newBorehole, newSite, type Borehole, type Site } from '../records/records';
+import { boreholeDepth, newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
@@ -224,6 +224,12 @@ export class Store {
   private openWatches = new Map<Borehole, () => void>();
   /** The watches of the sites' own fields, one effect root each. */
   private siteWatches = new Map<Site, () => void>();
+  /**
+   * The depth of each loaded borehole, taken from the loaded data before it
+   * became reactive, so the overview's depths do not make every layer of the
+   * project observable. Dropped for a borehole once it is opened.
+   */
+  private loadedDepths = new Map<string, number>();
   timer: ReturnType<typeof setTimeout> | null = null;
   running = false;
   again = false;
@@ -263,6 +269,11 @@ export class Store {
     return null;
   }
 
+  /** A borehole's depth (the deepest recorded value), without observing a borehole that was never opened. */
+  boreholeDepth(borehole: Borehole): number {
+    return this.loadedDepths.get(borehole.id) ?? boreholeDepth(borehole);
+  }
+
   /** The built-in templates (built afresh) followed by the user's. */
   allTemplates(): Template[] {
     return [...builtInTemplates(), ...this.templates];
@@ -273,7 +284,10 @@ export class Store {
   open(id: string): void {
     // Made now, before an edit in this same step could reach the record.
     const location = this.find(id);
-    if (location) this.keepFingerprint(location.borehole);
+    if (location) {
+      this.keepFingerprint(location.borehole);
+      this.loadedDepths.delete(id);
+    }
     if (!this.tabs.includes(id)) {
       const siteId = this.find(id)?.site.id;
       let after = -1;
@@ -444,6 +458,7 @@ export class Store {
         await adapter.setSetting('seeded', new Date().toISOString());
       }
     } else {
+      for (const site of loaded) for (const b of site.boreholes) this.loadedDepths.set(b.id, boreholeDepth(b));
       this.sites = loaded;
       // The live records, so the watcher knows them as the ones saved.
       this.rememberSaved(this.sites);
@@ -624,7 +639,10 @@ export class Store {
       $effect(() => {
         const open = this.openBoreholes();
         untrack(() => {
-          for (const borehole of open) this.keepFingerprint(borehole);
+          for (const borehole of open) {
+            this.keepFingerprint(borehole);
+            this.loadedDepths.delete(borehole.id);
+          }
           Store.keepWatches(this.openWatches, open, (borehole) => this.watchBorehole(borehole));
         });
       });
