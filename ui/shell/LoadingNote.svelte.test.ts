@@ -14,7 +14,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const big: DbInfo = { path: 'stralo.db', nextToExe: false, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 100, boreholes: 1000, layers: 50000 };
+const big: DbInfo = { path: 'stralo.db', nextToExe: false, inUserFolder: false, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 100, boreholes: 1000, layers: 50000 };
 
 describe('loading note', () => {
   it.each([
