@@ -80,6 +80,29 @@ TEST(FileDialogFilters, ReadsFiltersAndMatchesExtensionsInAnyCase) {
   for (const auto& g : globs) EXPECT_EQ(extension_glob(g.ext), g.glob) << g.ext;
 }
 
+TEST(AnswerShelf, LongAnswersWaitInAsciiWithEveryOtherCharacterEscaped) {
+  struct Case {
+    std::string json;
+    std::string ascii;
+  };
+  const Case cases[] = {
+      {R"({"a":"plain \" text"})", R"({"a":"plain \" text"})"},
+      {"[\"jíl šedohnědý\"]", R"(["j\u00edl \u0161edohn\u011bd\u00fd"])"},
+      {"[\"„Bečva“ €\"]", R"(["\u201eBe\u010dva\u201c \u20ac"])"},
+      {"[\"\xF0\x9F\x98\x80\"]", R"(["\ud83d\ude00"])"},
+      {"[\"\xC3\"]", "[\"\xC3\"]"},            // cut sequence: copied
+      {"[\"\xE0\x80\x80\"]", "[\"\xE0\x80\x80\"]"},  // overlong: copied
+  };
+  for (const auto& c : cases) {
+    const std::string ascii = ascii_json(c.json);
+    EXPECT_EQ(ascii, c.ascii) << c.json;
+    if (nlohmann::json::accept(c.json)) EXPECT_EQ(nlohmann::json::parse(ascii), nlohmann::json::parse(c.json)) << c.json;
+  }
+  AnswerShelf shelf;
+  const std::string long_text = "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "á\"]";
+  EXPECT_EQ(shelf.take(shelf.reply_for(long_text).substr(1)), "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "\\u00e1\"]");
+}
+
 TEST(AnswerShelf, ShortAnswersAreTheReplyAndLongOnesWaitToBeFetchedOnce) {
   AnswerShelf shelf;
   EXPECT_EQ(shelf.reply_for("null"), "null");
