@@ -11,7 +11,7 @@ const app = await startStralo();
 try {
   await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });
   await app.waitFor(() =>
-    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((i) => i.boreholes === 3),
+    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse).then((i) => i.boreholes === 3),
   );
   await app.evaluate(() => {
     [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();
@@ -68,7 +68,7 @@ try {
       tests: Array.from({ length: 60 }, (_, i) => ({ id: id(), depth: i * 1.5, kind: 'SPT', value: 10 + i })),
       coreRuns: Array.from({ length: 60 }, (_, i) => ({ id: id(), from: i * 1.5, to: i * 1.5 + 1.5, recovery: 90, rqd: 50 })),
     };
-    const call = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args }));
+    const call = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(JSON.parse);
     const sites = await call('db_load_all', {});
     const times = [];
     for (let i = 0; i < 15; i++) {

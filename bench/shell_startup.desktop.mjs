@@ -16,7 +16,7 @@ try {
   // The page's clock is coarse (1 ms), so each figure is a batch's mean; the
   // median of five batches evens out a slow one.
   const perCall = await app.evaluate(async () => {
-    const post = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args }));
+    const post = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(JSON.parse);
     const batches = [];
     for (let b = 0; b < 5; b++) {
       const s = performance.now();

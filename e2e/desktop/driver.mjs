@@ -350,7 +350,13 @@ class StraloApp {
   invoke(cmd, args = {}) {
     return this.executeAsync(
       `const [cmd, args, done] = arguments;
-       window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(
+       // A long answer waits in the host, compressed, under the path the reply names.
+       const read = async (text) => {
+         if (!text.startsWith('@')) return JSON.parse(text);
+         const body = (await fetch(text.slice(1))).body.pipeThrough(new DecompressionStream('gzip'));
+         return JSON.parse(new TextDecoder().decode(await new Response(body).arrayBuffer()));
+       };
+       window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(read).then(
          (value) => done({ ok: true, value: value === undefined ? null : value }),
          (e) => done({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`,
       cmd,
@@ -482,7 +488,7 @@ class StraloApp {
   async printToFile(path, start = () => this.keys(Keys.Control, 'p')) {
     await this.execute(
       `window.__straloPrinted = window.webkit.messageHandlers.stralo
-         .postMessage(JSON.stringify({ cmd: 'test_print_to_file', args: { path: arguments[0] } }))
+         .postMessage(JSON.stringify({ cmd: 'test_print_to_file', args: { path: arguments[0] } })).then(JSON.parse)
          .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`,
       path,
     );

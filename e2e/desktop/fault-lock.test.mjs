@@ -65,7 +65,7 @@ test('a foreign write lock of ten seconds fails a save visibly and loses no edit
   app = await startStralo({ db, dir });
   await app.waitForDemoData();
   await app.waitFor(() =>
-    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((i) => i.boreholes === 3),
+    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse).then((i) => i.boreholes === 3),
   );
   await app.evaluate(() => {
     [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();

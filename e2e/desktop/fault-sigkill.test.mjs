@@ -70,7 +70,7 @@ test(`${KILLS} kills during a burst of edits lose no answered save`, { timeout: 
       if (round === 1) {
         // The seeded data must be in the file before the first kill.
         await app.waitFor(() =>
-          window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((i) => i.boreholes === 3),
+          window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse).then((i) => i.boreholes === 3),
         );
       }
       // A kill before the session was saved leaves no tab to reopen.

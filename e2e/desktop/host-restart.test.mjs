@@ -113,7 +113,7 @@ test('closing the window right after an edit ends the program; only the edits a 
   after(() => rmSync(runDir, { recursive: true, force: true }));
   const recorder = exitCodeRecorder(runDir);
   const loadSites = () =>
-    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }));
+    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} })).then(JSON.parse);
 
   const first = await startStralo({ dir: runDir, binary: recorder.binary });
   try {
@@ -142,7 +142,7 @@ test('closing the window right after an edit ends the program; only the edits a 
     await edit('Název akce', 'Uloženo před zavřením');
     await first.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }))
+        .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} })).then(JSON.parse)
         .then((sites) => sites.some((s) => s.name === 'Uloženo před zavřením')),
     );
     // An edit whose save pass still waits for its timer when the window closes.

@@ -419,7 +419,7 @@ describe('a geologist in the desktop program', () => {
     // The next save pass removes the previous data from the file.
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} }))
+        .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} })).then(JSON.parse)
         .then((s) => s.map((x) => x.name).join('|') === 'Bytový dům Libeň|Monitoring skládky Kladno'),
     );
 
@@ -430,7 +430,7 @@ describe('a geologist in the desktop program', () => {
     await app.acceptAlert();
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse)
         .then((i) => i.sites === 5),
     );
     const back = (await command(app, 'db_load_all')).find((s) => s.id === mine.id);
@@ -456,12 +456,12 @@ describe('a geologist in the desktop program', () => {
     await app.waitFor(() => document.querySelector('svg.log-page')?.getAttribute('viewBox') === '0 0 297 420');
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'options' } }))
+        .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'options' } })).then(JSON.parse)
         .then((o) => JSON.parse(o).paper === 'A3'),
     );
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } }))
+        .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } })).then(JSON.parse)
         .then((s) => JSON.parse(s).tabs.length === 2),
     );
     const before = await sheetTexts(app);

@@ -39,7 +39,7 @@ describe('sheet texts in the desktop window', () => {
     // The first start fills the data file with the demonstration sites.
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse)
         .then((info) => info.boreholes === 3),
     );
     // A borehole crowded with records, stored before anything is open.

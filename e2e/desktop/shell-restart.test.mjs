@@ -19,7 +19,7 @@ test('an open tab and an edit survive closing the window', async () => {
     // The first pass writes the seeded sites; wait for it so the edit's pass is a small one.
     await first.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse)
         .then((info) => info.sites === 2 && info.boreholes === 3),
     );
 
@@ -34,7 +34,7 @@ test('an open tab and an edit survive closing the window', async () => {
     await first.waitFor(() => document.querySelector('.log-page')?.textContent.includes('Upraveno v okně.'));
     // Wait until the edit and the open tab are in the database file.
     await first.waitFor(async () => {
-      const call = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args }));
+      const call = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(JSON.parse);
       const sites = await call('db_load_all', {});
       const session = JSON.parse((await call('db_get_setting', { key: 'session' })) ?? '{}');
       const j1 = sites[0].boreholes[0];

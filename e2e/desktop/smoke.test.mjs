@@ -51,7 +51,7 @@ describe('desktop window', () => {
 
   test('calls sent without waiting are answered one after the other, in order', async () => {
     const answers = await app.evaluate(async () => {
-      const post = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args }));
+      const post = (cmd, args) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(JSON.parse);
       const order = [];
       const calls = [];
       for (let i = 0; i < 40; i++) {

@@ -55,7 +55,7 @@ describe('desktop autosave', () => {
     await app.waitFor(
       () =>
         window.webkit.messageHandlers.stralo
-          .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+          .postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse)
           .then((info) => info.sites === 2 && info.boreholes === 3),
     );
 
@@ -69,7 +69,7 @@ describe('desktop autosave', () => {
       area.value = 'Ornice z pracovní plochy';
       const start = performance.now();
       area.dispatchEvent(new Event('input', { bubbles: true }));
-      const call = (cmd, args = {}) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args }));
+      const call = (cmd, args = {}) => window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd, args })).then(JSON.parse);
       for (;;) {
         const sites = await call('db_load_all');
         const j1 = sites[0].boreholes.find((b) => b.name === 'J-1');
@@ -82,7 +82,7 @@ describe('desktop autosave', () => {
     // The session follows in the same pass.
     await app.waitFor(() =>
       window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } }))
+        .postMessage(JSON.stringify({ cmd: 'db_get_setting', args: { key: 'session' } })).then(JSON.parse)
         .then((s) => s !== null && JSON.parse(s).tabs.length === 1),
     );
     await app.stop();

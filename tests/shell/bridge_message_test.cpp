@@ -80,5 +80,50 @@ TEST(FileDialogFilters, ReadsFiltersAndMatchesExtensionsInAnyCase) {
   for (const auto& g : globs) EXPECT_EQ(extension_glob(g.ext), g.glob) << g.ext;
 }
 
+TEST(AnswerShelf, LongAnswersWaitInAsciiWithEveryOtherCharacterEscaped) {
+  struct Case {
+    std::string json;
+    std::string ascii;
+  };
+  const Case cases[] = {
+      {R"({"a":"plain \" text"})", R"({"a":"plain \" text"})"},
+      {"[\"jíl šedohnědý\"]", R"(["j\u00edl \u0161edohn\u011bd\u00fd"])"},
+      {"[\"„Bečva“ €\"]", R"(["\u201eBe\u010dva\u201c \u20ac"])"},
+      {"[\"\xF0\x9F\x98\x80\"]", R"(["\ud83d\ude00"])"},
+      {"[\"\xC3\"]", "[\"\xC3\"]"},            // cut sequence: copied
+      {"[\"\xE0\x80\x80\"]", "[\"\xE0\x80\x80\"]"},  // overlong: copied
+  };
+  for (const auto& c : cases) {
+    const std::string ascii = ascii_json(c.json);
+    EXPECT_EQ(ascii, c.ascii) << c.json;
+    if (nlohmann::json::accept(c.json)) EXPECT_EQ(nlohmann::json::parse(ascii), nlohmann::json::parse(c.json)) << c.json;
+  }
+  AnswerShelf shelf;
+  const std::string long_text = "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "á\"]";
+  EXPECT_EQ(shelf.take(shelf.reply_for(long_text).substr(1)), "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "\\u00e1\"]");
+}
+
+TEST(AnswerShelf, ShortAnswersAreTheReplyAndLongOnesWaitToBeFetchedOnce) {
+  AnswerShelf shelf;
+  EXPECT_EQ(shelf.reply_for("null"), "null");
+  const std::string at_limit(AnswerShelf::kReplyLimit, 'x');
+  EXPECT_EQ(shelf.reply_for(at_limit), at_limit);
+  EXPECT_EQ(shelf.waiting(), 0u);
+
+  const std::string first = "[" + std::string(AnswerShelf::kReplyLimit, ' ') + "]";
+  const std::string second = "[" + std::string(AnswerShelf::kReplyLimit, '\n') + "]";
+  const std::string reply1 = shelf.reply_for(first);
+  const std::string reply2 = shelf.reply_for(second);
+  ASSERT_EQ(reply1.substr(0, 1 + AnswerShelf::kPathPrefix.size()), "@" + std::string(AnswerShelf::kPathPrefix));
+  ASSERT_NE(reply1, reply2);
+  EXPECT_EQ(shelf.waiting(), 2u);
+
+  EXPECT_EQ(shelf.take(reply2.substr(1)), second);
+  EXPECT_EQ(shelf.take(reply2.substr(1)), std::nullopt) << "an answer is handed over once";
+  EXPECT_EQ(shelf.take("/index.html"), std::nullopt);
+  EXPECT_EQ(shelf.take(reply1.substr(1)), first);
+  EXPECT_EQ(shelf.waiting(), 0u) << "nothing stays in the host once fetched";
+}
+
 }  // namespace
 }  // namespace stralo::shell

@@ -64,11 +64,12 @@ TEST_F(PageScript, ConfirmResolvesTrueExactlyForOk) {
     const char* result;
   };
   const Case cases[] = {
-      {"resolve(true)", "true"},
-      {"resolve(false)", "false"},
-      {"resolve('true')", "false"},
-      {"resolve(1)", "false"},
-      {"resolve(null)", "false"},
+      {"resolve('true')", "true"},
+      {"resolve('false')", "false"},
+      {"resolve('\"true\"')", "false"},
+      {"resolve('1')", "false"},
+      {"resolve('null')", "false"},
+      {"resolve('not JSON text')", "false"},
       {"reject(new Error('the box could not be shown'))", "false"},
   };
   for (const auto& c : cases) {

@@ -11,8 +11,8 @@ export function filterSites<S extends Site>(sites: readonly S[], filter: string)
 }
 
 /** The deepest borehole of a site, 0 without boreholes. */
-export function siteDepth(site: Pick<Site, 'boreholes'>): number {
-  return site.boreholes.reduce((max, b) => Math.max(max, boreholeDepth(b)), 0);
+export function siteDepth(site: Pick<Site, 'boreholes'>, depthOf: (b: Borehole) => number = boreholeDepth): number {
+  return site.boreholes.reduce((max, b) => Math.max(max, depthOf(b)), 0);
 }
 
 export interface StripSegment {

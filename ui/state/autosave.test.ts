@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newBorehole, newLayer, newSite, type Site } from '../records/records';
+import { newBorehole, newLayer, newSite, type Borehole, type Site } from '../records/records';
 import { defaultOptions } from '../sheet/options';
 import { fakeStorage, type FakeStorage } from './fakeStorage';
-import { LEGACY_KEY, SAVE_DELAY_MS, Store } from './store.svelte';
+import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, Store } from './store.svelte';
 
 vi.mock('./storage', () => ({ storage: null, isWebDemo: true }));
 
@@ -357,8 +357,15 @@ describe('save passes', () => {
     return { fake, store };
   }
 
+  /** Opens boreholes as the user does before editing them, and lets the session be saved. */
+  async function opened(store: Store, ...boreholes: Borehole[]): Promise<void> {
+    for (const b of boreholes) store.open(b.id);
+    await autosave(store);
+  }
+
   it('an edited layer description sends one borehole 250 ms after the last change, without "saving"', async () => {
     const { fake, store } = await loaded();
+    await opened(store, store.sites[0].boreholes[0]);
     store.save.at = '';
     const calls = callsFrom(fake);
     const layer = store.sites[0].boreholes[0].layers[0];
@@ -425,6 +432,7 @@ describe('save passes', () => {
     }, []],
   ])('%s writes only what belongs to it', async (_what, change, expected) => {
     const { fake, store } = await loaded();
+    await opened(store, store.sites[0].boreholes[0]);
     const calls = callsFrom(fake);
     change(store);
     flushSync();
@@ -453,6 +461,7 @@ describe('save passes', () => {
 
   it('a pass requested in the same step as an edit (as printing does) writes the edit', async () => {
     const { fake, store } = await loaded();
+    await opened(store, store.sites[1].boreholes[0]);
     const calls = callsFrom(fake);
     store.sites[1].boreholes[0].layers.push(newLayer(null));
     await store.flush();
@@ -516,6 +525,7 @@ describe('save passes', () => {
 
   it('works on a copy: an edit made during a pass is written by the next pass', async () => {
     const { fake, store } = await loaded();
+    await opened(store, store.sites[0].boreholes[0]);
     const calls = callsFrom(fake);
     store.sites[0].boreholes[0].name = 'A-1 nová';
     const release = hold(fake);
@@ -531,6 +541,7 @@ describe('save passes', () => {
 
   it('a failing call ends the pass; the next change resends exactly what is still unsaved', async () => {
     const { fake, store } = await loaded();
+    await opened(store, ...store.sites.flatMap((s) => s.boreholes));
     const calls = callsFrom(fake);
     const infoBefore = store.dbInfo;
     store.save.at = '10:00';
@@ -581,6 +592,7 @@ describe('save passes', () => {
 
   it('survives a reload: what a pass wrote loads back as saved', async () => {
     const { fake, store } = await loaded();
+    await opened(store, store.sites[0].boreholes[0]);
     store.sites[0].boreholes[0].layers.push(newLayer(store.sites[0].boreholes[0].layers[0]));
     store.open(store.sites[1].boreholes[0].id);
     await autosave(store);
@@ -591,5 +603,87 @@ describe('save passes', () => {
     const calls = callsFrom(fake);
     await autosave(reloaded);
     expect(calls()).toEqual([]);
+  });
+});
+
+describe('a large project', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  /** 100 sites of 10 boreholes with 50 layers each. */
+  function largeProject(): Site[] {
+    return Array.from({ length: 100 }, (_, s) => {
+      const site = newSite(`Lokalita ${s}`);
+      site.boreholes = Array.from({ length: 10 }, (_, b) => {
+        const borehole = newBorehole(`J-${s}-${b}`);
+        for (let l = 0; l < 50; l++) {
+          const layer = newLayer(borehole.layers[l - 1] ?? null);
+          layer.description = `vrstva ${l}`;
+          borehole.layers.push(layer);
+        }
+        return borehole;
+      });
+      return site;
+    });
+  }
+
+  async function largeLoaded() {
+    const fake = fakeStorage({ sites: largeProject(), settings: settledSettings() });
+    const store = await started(fake);
+    await autosave(store);
+    const site = store.sites[57];
+    const borehole = site.boreholes[3];
+    store.open(borehole.id);
+    await autosave(store);
+    return { fake, store, site, borehole };
+  }
+
+  it.each([
+    ['a layer description', (_s: Site, b: Borehole) => (b.layers[20].description = 'jíl tuhý'), ['saveBorehole J-57-3@3', 'info'], false],
+    ['the site name and a layer', (s: Site, b: Borehole) => {
+      s.name = 'Obchvat';
+      b.layers[0].to = 0.4;
+    }, ['saveSite Obchvat@57', 'saveBorehole J-57-3@3', 'info'], true],
+  ])('after an edit of %s, a pass fingerprints and writes only the touched records', async (_what, edit, expected, siteEdited) => {
+    const { fake, store, site, borehole } = await largeLoaded();
+    const siteCalls = vi.spyOn(fingerprint, 'site');
+    const boreholeCalls = vi.spyOn(fingerprint, 'borehole');
+    const calls = callsFrom(fake);
+    edit(site, borehole);
+    await autosave(store);
+    expect(calls()).toEqual(expected);
+    expect(boreholeCalls.mock.calls.map(([, , b]) => b.id)).toEqual([borehole.id]);
+    expect(siteCalls.mock.calls.map(([s]) => s.id)).toEqual(siteEdited ? [site.id] : []);
+    expect(fake.boreholes.get(borehole.id)!.borehole).toEqual(JSON.parse(JSON.stringify(borehole)));
+  });
+
+  it.each([
+    ['closed in the same step', (s: Store, b: Borehole) => {
+      b.layers[5].description = 'písek';
+      s.close(b.id);
+    }],
+    ['edited in the step that opened it', (s: Store, _b: Borehole) => {
+      const other = s.sites[3].boreholes[8];
+      s.open(other.id);
+      other.layers[5].description = 'písek';
+    }],
+  ])('an edit of a borehole %s is written', async (_what, step) => {
+    const { fake, store, borehole } = await largeLoaded();
+    const calls = callsFrom(fake);
+    step(store, borehole);
+    await autosave(store);
+    const written = calls().filter((c) => c.startsWith('saveBorehole'));
+    expect(written).toHaveLength(1);
+    const id = written[0].startsWith('saveBorehole J-57-3') ? borehole.id : store.sites[3].boreholes[8].id;
+    expect(fake.boreholes.get(id)!.borehole.layers[5].description).toBe('písek');
+  });
+
+  it('opening and closing tabs over the project writes nothing but the session', async () => {
+    const { fake, store } = await largeLoaded();
+    const calls = callsFrom(fake);
+    for (const site of store.sites.slice(0, 5)) for (const b of site.boreholes) store.open(b.id);
+    await autosave(store);
+    store.closeMany([...store.tabs]);
+    await autosave(store);
+    expect(calls()).toEqual(['setSetting session', 'setSetting session']);
   });
 });

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { hasBridge, invoke } from './bridge';
 
-type Post = (message: string) => Promise<unknown>;
+type Post = (message: string) => Promise<string>;
 
 function installHandler(post: Post): string[] {
   const sent: string[] = [];
@@ -29,10 +29,36 @@ describe('bridge', () => {
     await expect(invoke('db_info')).rejects.toThrow('db_info');
   });
 
-  it('sends {cmd, args} as text and resolves with the answer', async () => {
-    const sent = installHandler(async () => ({ path: '/tmp/stralo.db' }));
+  it.each([
+    ['an object', '{"path":"/tmp/stralo.db","sites":3}', { path: '/tmp/stralo.db', sites: 3 }],
+    ['null', 'null', null],
+    ['a text that is itself JSON', '"{\\"a\\":1}"', '{"a":1}'],
+    ['a list of sites', '[{"id":"s","boreholes":[{"id":"b","layers":[{"to":2.0}]}]}]', [{ id: 's', boreholes: [{ id: 'b', layers: [{ to: 2 }] }] }]],
+  ])('resolves with the value of the JSON text the host answers: %s', async (_kind, answer, value) => {
+    installHandler(async () => answer);
+    await expect(invoke('db_get_setting', { key: 'options' })).resolves.toEqual(value);
+  });
+
+  it('fetches a long answer from the path the reply names, once, and parses it', async () => {
+    const sites = Array.from({ length: 3 }, (_, i) => ({ id: `s${i}`, name: 'Průzkum „Bečva“', boreholes: [] }));
+    const fetched: string[] = [];
+    vi.stubGlobal('fetch', async (path: string) => {
+      fetched.push(path);
+      return new Response(new Response(JSON.stringify(sites)).body!.pipeThrough(new CompressionStream('gzip')));
+    });
+    try {
+      installHandler(async () => '@/.answer/7');
+      await expect(invoke('db_load_all')).resolves.toEqual(sites);
+      expect(fetched).toEqual(['/.answer/7']);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('sends {cmd, args} as text', async () => {
+    const sent = installHandler(async () => 'null');
     expect(hasBridge()).toBe(true);
-    await expect(invoke('db_get_setting', { key: 'options' })).resolves.toEqual({ path: '/tmp/stralo.db' });
+    await invoke('db_get_setting', { key: 'options' });
     await invoke('db_info');
     expect(sent.map((s) => JSON.parse(s))).toEqual([
       { cmd: 'db_get_setting', args: { key: 'options' } },

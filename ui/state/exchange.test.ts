@@ -221,8 +221,9 @@ describe('import', () => {
     ['a number given as text', '{"sites":[{"boreholes":[{"layers":[{"to":"2,5"}]}]}]}', 'Soubor se nepodařilo načíst: lokalita 1, vrt 1, vrstva 1: pole „to“ má nesprávný typ'],
     ['a list that is not a list', '{"sites":[{"boreholes":{"a":1}}]}', 'Soubor se nepodařilo načíst: lokalita 1: pole „boreholes“ není seznam'],
     ['deep nesting', `{"sites":[{"notes":${'['.repeat(10000)}${']'.repeat(10000)}}]}`, 'Soubor se nepodařilo načíst: soubor je příliš hluboce vnořený'],
-    ['20 MB of text', `{"sites":[{"notes":"${'x'.repeat(20 * 1000 * 1000)}"}]}`, 'Soubor se nepodařilo načíst: soubor je příliš velký (nejvýše 16 MB)'],
-  ])('refuses %s with the failure notice and changes nothing', async (_what, text, notice) => {
+    ['more than 128 MB of text', () => `{"sites":[{"notes":"${'x'.repeat(MAX_IMPORT_CHARS)}"}]}`, 'Soubor se nepodařilo načíst: soubor je příliš velký (nejvýše 128 MB)'],
+  ])('refuses %s with the failure notice and changes nothing', async (_what, content, notice) => {
+    const text = typeof content === 'function' ? content() : content;
     const store = storeWith([site('Alfa')]);
     const before = JSON.stringify(store.sites);
     importFile(text);
@@ -247,7 +248,6 @@ describe('import', () => {
   it('measures nesting outside strings only', () => {
     expect(jsonDepth('{"a":"[[[[{{{{","b":[1,[2]]}')).toBe(3);
     expect(jsonDepth('"\\"[[["')).toBe(0);
-    expect(MAX_IMPORT_CHARS).toBeLessThan(20 * 1000 * 1000);
   });
 });
 

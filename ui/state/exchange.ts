@@ -19,8 +19,12 @@ export interface ExportDocument {
   templates?: Template[];
 }
 
-/** A larger file is refused before parsing; a season's project is a few megabytes. */
-export const MAX_IMPORT_CHARS = 16 * 1024 * 1024;
+/**
+ * A larger file is refused before parsing. A season's project is a few
+ * megabytes; a firm's whole database of 1,000 boreholes exports to some
+ * 25 MB, and its own export must import again.
+ */
+export const MAX_IMPORT_CHARS = 128 * 1024 * 1024;
 /** Nesting deeper than any exchange file needs is refused before parsing. */
 export const MAX_IMPORT_DEPTH = 64;
 

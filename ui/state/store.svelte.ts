@@ -4,7 +4,7 @@
 // records are edited in place and any change, however deep, re-renders what
 // reads it.
 import { flushSync, untrack } from 'svelte';
-import { newBorehole, newSite, type Borehole, type Site } from '../records/records';
+import { boreholeDepth, newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
@@ -63,6 +63,40 @@ export function siteFingerprint(site: Site | SiteFields, position: number): stri
 /** Change fingerprint of a borehole: the owning site, its position and the whole record. */
 export function boreholeFingerprint(siteId: string, position: number, borehole: Borehole): string {
   return JSON.stringify([siteId, position, borehole]);
+}
+
+/** The fingerprints the store makes, in one place (tests count them). */
+export const fingerprint = { site: siteFingerprint, borehole: boreholeFingerprint };
+
+/**
+ * A borehole as last saved or loaded: where it was, the live record it was
+ * saved from, and its fingerprint then. The fingerprint is kept only while
+ * the borehole is open for editing; otherwise it is null, which stands for
+ * "the content of `record` as it was then": a borehole that is not open is
+ * never edited, so only its place or its record can have changed since.
+ */
+export interface SavedBorehole {
+  siteId: string;
+  position: number;
+  record: Borehole;
+  fingerprint: string | null;
+}
+
+/** Where a borehole is now: its site, its index there and the live record. */
+interface BoreholePlace {
+  siteId: string;
+  position: number;
+  borehole: Borehole;
+}
+
+/** Reads every value inside a record, so an effect that calls it sees any change at any depth. */
+function readDeep(value: unknown): void {
+  if (typeof value !== 'object' || value === null) return;
+  if (Array.isArray(value)) {
+    for (const item of value) readDeep(item);
+  } else {
+    for (const key of Object.keys(value)) readDeep((value as Record<string, unknown>)[key]);
+  }
 }
 
 function isObject(v: unknown): v is Record<string, unknown> {
@@ -173,10 +207,29 @@ export class Store {
   /** The active borehole's location, or null (also when the id names no borehole). */
   current = $derived.by((): BoreholeLocation | null => (this.active ? this.find(this.active) : null));
 
-  // Autosave bookkeeping; deliberately not observable.
+  // Autosave bookkeeping; deliberately not observable. A pass looks only at
+  // the sites and boreholes marked dirty since the last one, so its work
+  // grows with what the user touched, not with the size of the project.
   lastSites = new Map<string, string>();
-  lastBoreholes = new Map<string, string>();
+  lastBoreholes = new Map<string, SavedBorehole>();
   lastSettings = new Map<string, string>();
+  dirtySites = new Set<string>();
+  dirtyBoreholes = new Set<string>();
+  /** Sites or boreholes were added, removed or moved: the next pass looks for deletions. */
+  private structureChanged = true;
+  /** Where each site and borehole is, as the structure watcher last saw it. */
+  private sitePlaces = new Map<string, { position: number; site: Site }>();
+  private boreholePlaces = new Map<string, BoreholePlace>();
+  /** The deep watches of the open boreholes, one effect root each. */
+  private openWatches = new Map<Borehole, () => void>();
+  /** The watches of the sites' own fields, one effect root each. */
+  private siteWatches = new Map<Site, () => void>();
+  /**
+   * The depth of each loaded borehole, taken from the loaded data before it
+   * became reactive, so the overview's depths do not make every layer of the
+   * project observable. Dropped for a borehole once it is opened.
+   */
+  private loadedDepths = new Map<string, number>();
   timer: ReturnType<typeof setTimeout> | null = null;
   running = false;
   again = false;
@@ -194,8 +247,6 @@ export class Store {
   /** A notice of the start-up load, shown once the page is ready. */
   private startNotice = '';
   private stopWatcher: (() => void) | null = null;
-  /** Each borehole's JSON text as of its last change, kept by the watcher. */
-  private boreholeTexts = new WeakMap<Borehole, string>();
 
   constructor(adapter: StorageAdapter = storage, opts: StoreOptions = {}) {
     this.storage = adapter;
@@ -218,6 +269,11 @@ export class Store {
     return null;
   }
 
+  /** A borehole's depth (the deepest recorded value), without observing a borehole that was never opened. */
+  boreholeDepth(borehole: Borehole): number {
+    return this.loadedDepths.get(borehole.id) ?? boreholeDepth(borehole);
+  }
+
   /** The built-in templates (built afresh) followed by the user's. */
   allTemplates(): Template[] {
     return [...builtInTemplates(), ...this.templates];
@@ -226,6 +282,12 @@ export class Store {
   // ---- tabs ----
 
   open(id: string): void {
+    // Made now, before an edit in this same step could reach the record.
+    const location = this.find(id);
+    if (location) {
+      this.keepFingerprint(location.borehole);
+      this.loadedDepths.delete(id);
+    }
     if (!this.tabs.includes(id)) {
       const siteId = this.find(id)?.site.id;
       let after = -1;
@@ -396,8 +458,10 @@ export class Store {
         await adapter.setSetting('seeded', new Date().toISOString());
       }
     } else {
+      for (const site of loaded) for (const b of site.boreholes) this.loadedDepths.set(b.id, boreholeDepth(b));
       this.sites = loaded;
-      this.rememberSaved(loaded);
+      // The live records, so the watcher knows them as the ones saved.
+      this.rememberSaved(this.sites);
     }
 
     const texts: Partial<Record<SettingKey, string>> = {};
@@ -421,13 +485,116 @@ export class Store {
     }
   }
 
+  /**
+   * Records the sites and boreholes as saved where they are. A borehole's
+   * fingerprint is made only once it is opened, so a large project costs
+   * nothing here beyond its sites.
+   */
   rememberSaved(sites: readonly Site[]): void {
     sites.forEach((site, position) => {
-      this.lastSites.set(site.id, siteFingerprint(site, position));
-      site.boreholes.forEach((borehole, i) => {
-        this.lastBoreholes.set(borehole.id, boreholeFingerprint(site.id, i, borehole));
+      this.lastSites.set(site.id, fingerprint.site(site, position));
+      site.boreholes.forEach((record, i) => {
+        this.lastBoreholes.set(record.id, { siteId: site.id, position: i, record, fingerprint: null });
       });
     });
+  }
+
+  /** Gives an open borehole its saved fingerprint, made from the record as saved. */
+  private keepFingerprint(borehole: Borehole): void {
+    const saved = this.lastBoreholes.get(borehole.id);
+    if (saved && saved.fingerprint === null && saved.record === borehole) {
+      saved.fingerprint = fingerprint.borehole(saved.siteId, saved.position, borehole);
+    }
+  }
+
+  /** The boreholes open for editing: every tab and the active one. */
+  private openBoreholes(): Borehole[] {
+    const ids = new Set(this.tabs);
+    if (this.active !== null) ids.add(this.active);
+    const open: Borehole[] = [];
+    for (const id of ids) {
+      const location = this.find(id);
+      if (location) open.push(location.borehole);
+    }
+    return open;
+  }
+
+  /**
+   * Notes where every site and borehole is now and marks dirty those that are
+   * new, moved or replaced. Reads only the lists and ids, never a record's
+   * contents.
+   */
+  private syncStructure(): void {
+    const sitePlaces = new Map<string, { position: number; site: Site }>();
+    const boreholePlaces = new Map<string, BoreholePlace>();
+    this.sites.forEach((site, position) => {
+      const id = site.id;
+      sitePlaces.set(id, { position, site });
+      const before = this.sitePlaces.get(id);
+      if (!before || before.position !== position || before.site !== site || !this.lastSites.has(id)) this.dirtySites.add(id);
+      site.boreholes.forEach((borehole, i) => {
+        const bid = borehole.id;
+        boreholePlaces.set(bid, { siteId: id, position: i, borehole });
+        const saved = this.lastBoreholes.get(bid);
+        if (!saved || saved.siteId !== id || saved.position !== i || saved.record !== borehole) this.dirtyBoreholes.add(bid);
+      });
+    });
+    this.sitePlaces = sitePlaces;
+    this.boreholePlaces = boreholePlaces;
+    this.structureChanged = true;
+  }
+
+  /** Watches a site's own fields (not its boreholes) until stopped. */
+  private watchSite(site: Site): () => void {
+    let first = true;
+    return $effect.root(() => {
+      $effect(() => {
+        for (const key of Object.keys(site)) if (key !== 'boreholes') void site[key as keyof Site];
+        if (first) first = false;
+        else
+          untrack(() => {
+            this.dirtySites.add(site.id);
+            this.schedule();
+          });
+      });
+    });
+  }
+
+  /** Watches an open borehole at every depth until stopped. */
+  private watchBorehole(borehole: Borehole): () => void {
+    // An edit in the step that opened it came before the watch: the next
+    // pass compares it once.
+    this.dirtyBoreholes.add(borehole.id);
+    let first = true;
+    const stop = $effect.root(() => {
+      $effect(() => {
+        readDeep(borehole);
+        if (first) first = false;
+        else
+          untrack(() => {
+            this.dirtyBoreholes.add(borehole.id);
+            this.schedule();
+          });
+      });
+    });
+    return () => {
+      stop();
+      // An edit in the step that closed it may not have reached the watch:
+      // the next pass compares it once more.
+      this.dirtyBoreholes.add(borehole.id);
+    };
+  }
+
+  /** Starts and stops watches so that exactly the given records are watched. */
+  private static keepWatches<T extends object>(watches: Map<T, () => void>, records: readonly T[], watch: (r: T) => () => void): void {
+    const wanted = new Set(records);
+    for (const [record, stop] of watches) {
+      if (!wanted.has(record)) {
+        stop();
+        watches.delete(record);
+      }
+    }
+    for (const record of wanted) if (!watches.has(record)) watches.set(record, watch(record));
   }
 
   // ---- autosave ----
@@ -444,16 +611,16 @@ export class Store {
   }
 
   /**
-   * Watches the persistent part at every depth and runs once at once, so a
-   * pass follows every start. The watch is split per site and per borehole:
-   * a keystroke in a layer re-runs only its borehole's watch, which also
-   * keeps that borehole's JSON text for the next pass, so neither the
-   * watcher nor the pass walks the whole project on every edit.
+   * Watches the persistent part and runs once at once, so a pass follows
+   * every start. The lists of sites and boreholes are watched for their
+   * order and membership, each site for its own fields, and only the open
+   * boreholes at every depth: a keystroke re-runs the watch of the one
+   * borehole it changed and marks it for the next pass.
    */
   private startWatcher(): void {
     if (this.stopWatcher) return;
     const changed = () => untrack(() => this.schedule());
-    this.stopWatcher = $effect.root(() => {
+    const stopEffects = $effect.root(() => {
       $effect(() => {
         JSON.stringify(this.options);
         JSON.stringify(this.templates);
@@ -462,26 +629,31 @@ export class Store {
         changed();
       });
       $effect(() => {
-        for (const site of this.sites) {
-          $effect(() => {
-            for (const key of Object.keys(site)) if (key !== 'boreholes') void site[key as keyof Site];
-            for (const borehole of site.boreholes) {
-              $effect(() => {
-                this.boreholeTexts.set(borehole, JSON.stringify(borehole));
-                changed();
-              });
-            }
-            changed();
-          });
-        }
+        for (const site of this.sites) for (const borehole of site.boreholes) void borehole.id;
+        untrack(() => {
+          this.syncStructure();
+          Store.keepWatches(this.siteWatches, this.sites, (site) => this.watchSite(site));
+        });
         changed();
       });
+      $effect(() => {
+        const open = this.openBoreholes();
+        untrack(() => {
+          for (const borehole of open) {
+            this.keepFingerprint(borehole);
+            this.loadedDepths.delete(borehole.id);
+          }
+          Store.keepWatches(this.openWatches, open, (borehole) => this.watchBorehole(borehole));
+        });
+      });
     });
-  }
-
-  /** The borehole's JSON text: kept by the watcher, or made now without it. */
-  private boreholeText(borehole: Borehole): string {
-    return (this.stopWatcher && this.boreholeTexts.get(borehole)) || JSON.stringify(borehole);
+    this.stopWatcher = () => {
+      stopEffects();
+      for (const watches of [this.siteWatches, this.openWatches] as Map<object, () => void>[]) {
+        for (const stop of watches.values()) stop();
+        watches.clear();
+      }
+    };
   }
 
   /** Stops the watcher and drops a pending pass (for tests and teardown). */
@@ -536,58 +708,114 @@ export class Store {
   /** One save pass: changed sites and boreholes, then deletions, then settings. */
   async flushDb(): Promise<void> {
     const adapter = this.storage;
-    // Let the watcher catch up with edits made in this very step, then copy
-    // what the pass needs at once: edits made while it runs belong to the
-    // next pass.
-    let kept = true;
+    // Let the watcher catch up with edits made in this very step. Called
+    // while the interface is updating, it cannot: then the structure is read
+    // here and every open borehole is compared.
     try {
       flushSync();
     } catch {
-      // Called while the interface is updating: make every text afresh.
-      kept = false;
+      untrack(() => {
+        this.syncStructure();
+        for (const borehole of this.openBoreholes()) this.dirtyBoreholes.add(borehole.id);
+        for (const site of this.sites) this.dirtySites.add(site.id);
+      });
     }
-    const text = (b: Borehole) => (kept ? this.boreholeText(b) : JSON.stringify(b));
-    const sites = this.sites.map((site) => {
-      const { boreholes, ...fields } = site;
-      return { fields: { ...fields } as SiteFields, boreholes: boreholes.map((b) => ({ id: b.id, text: text(b) })) };
-    });
-    const seenSites = new Set<string>();
-    const seenBoreholes = new Set<string>();
-    let wrote = false;
+    const dirtySites = this.dirtySites;
+    const dirtyBoreholes = this.dirtyBoreholes;
+    const lookForDeletions = this.structureChanged;
+    this.dirtySites = new Set();
+    this.dirtyBoreholes = new Set();
+    this.structureChanged = false;
+    try {
+      await this.writeChanged(adapter, dirtySites, dirtyBoreholes, lookForDeletions);
+    } catch (e) {
+      // What was written is recorded as saved and compares equal next time;
+      // the rest is compared again by the next pass.
+      for (const id of dirtySites) this.dirtySites.add(id);
+      for (const id of dirtyBoreholes) this.dirtyBoreholes.add(id);
+      if (lookForDeletions) this.structureChanged = true;
+      throw e;
+    }
+  }
 
-    for (let position = 0; position < sites.length; position++) {
-      const { fields, boreholes } = sites[position];
-      const siteId = fields.id;
-      const fp = siteFingerprint(fields, position);
-      seenSites.add(siteId);
-      if (this.lastSites.get(siteId) !== fp) {
+  private async writeChanged(
+    adapter: StorageAdapter,
+    dirtySites: ReadonlySet<string>,
+    dirtyBoreholes: ReadonlySet<string>,
+    lookForDeletions: boolean,
+  ): Promise<void> {
+    // Copy what the pass writes at once: edits made while it runs belong to
+    // the next pass.
+    interface SiteWrite { position: number; fields?: SiteFields; fp?: string; boreholes: BoreholeWrite[] }
+    interface BoreholeWrite { id: string; position: number; fp: string; record: Borehole }
+    const writes = new Map<string, SiteWrite>();
+    const writeOf = (siteId: string): SiteWrite | null => {
+      const place = this.sitePlaces.get(siteId);
+      if (!place) return null;
+      let w = writes.get(siteId);
+      if (!w) writes.set(siteId, (w = { position: place.position, boreholes: [] }));
+      return w;
+    };
+    for (const id of dirtySites) {
+      const place = this.sitePlaces.get(id);
+      if (!place) continue;
+      // A site's own fields are plain values: a shallow copy is a full one.
+      const { boreholes: _b, ...fields } = place.site;
+      const fp = fingerprint.site(fields, place.position);
+      if (this.lastSites.get(id) === fp) continue;
+      const w = writeOf(id)!;
+      w.fields = fields as SiteFields;
+      w.fp = fp;
+    }
+    const watched = new Set(this.openWatches.keys());
+    for (const id of dirtyBoreholes) {
+      const place = this.boreholePlaces.get(id);
+      if (!place) continue;
+      const saved = this.lastBoreholes.get(id);
+      const samePlace = saved !== undefined && saved.siteId === place.siteId && saved.position === place.position && saved.record === place.borehole;
+      // A record that was never opened since it was saved is unchanged where
+      // it stayed; otherwise its fingerprint decides.
+      if (samePlace && saved.fingerprint === null && !watched.has(place.borehole)) continue;
+      const fp = fingerprint.borehole(place.siteId, place.position, place.borehole);
+      if (saved?.fingerprint === fp) {
+        if (!watched.has(place.borehole)) saved.fingerprint = null;
+        continue;
+      }
+      writeOf(place.siteId)?.boreholes.push({ id, position: place.position, fp, record: place.borehole });
+    }
+
+    const siteIds = [...writes.keys()].sort((a, b) => writes.get(a)!.position - writes.get(b)!.position);
+    let wrote = false;
+    for (const siteId of siteIds) {
+      const w = writes.get(siteId)!;
+      if (w.fields && w.fp !== undefined) {
         if (!wrote) this.save.status = 'saving';
-        await adapter.saveSite(fields, position);
-        this.lastSites.set(siteId, fp);
+        await adapter.saveSite(w.fields, w.position);
+        this.lastSites.set(siteId, w.fp);
         wrote = true;
       }
-      for (let i = 0; i < boreholes.length; i++) {
-        const { id, text } = boreholes[i];
-        // Equal to boreholeFingerprint(siteId, i, borehole), from the kept text.
-        const bfp = `[${JSON.stringify(siteId)},${i},${text}]`;
-        seenBoreholes.add(id);
-        if (this.lastBoreholes.get(id) !== bfp) {
-          await adapter.saveBorehole(siteId, JSON.parse(text) as Borehole, i);
-          this.lastBoreholes.set(id, bfp);
-          wrote = true;
-        }
+      w.boreholes.sort((a, b) => a.position - b.position);
+      for (const b of w.boreholes) {
+        const [, , copy] = JSON.parse(b.fp) as [string, number, Borehole];
+        await adapter.saveBorehole(siteId, copy, b.position);
+        // The text is kept only while the borehole is open for editing.
+        const kept = this.openWatches.has(b.record) ? b.fp : null;
+        this.lastBoreholes.set(b.id, { siteId, position: b.position, record: b.record, fingerprint: kept });
+        wrote = true;
       }
     }
 
-    for (const id of [...this.lastBoreholes.keys()]) {
-      if (seenBoreholes.has(id)) continue;
-      await adapter.deleteBorehole(id);
-      this.lastBoreholes.delete(id);
-    }
-    for (const id of [...this.lastSites.keys()]) {
-      if (seenSites.has(id)) continue;
-      await adapter.deleteSite(id);
-      this.lastSites.delete(id);
+    if (lookForDeletions) {
+      for (const id of [...this.lastBoreholes.keys()]) {
+        if (this.boreholePlaces.has(id)) continue;
+        await adapter.deleteBorehole(id);
+        this.lastBoreholes.delete(id);
+      }
+      for (const id of [...this.lastSites.keys()]) {
+        if (this.sitePlaces.has(id)) continue;
+        await adapter.deleteSite(id);
+        this.lastSites.delete(id);
+      }
     }
 
     for (const key of SETTING_KEYS) {

@@ -22,4 +22,72 @@ ParsedRequest parse_bridge_message(std::string_view text) {
   return {std::move(req), {}};
 }
 
+namespace {
+
+void append_escape(std::string& out, unsigned unit) {
+  static const char hex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+}
+
+}  // namespace
+
+std::string ascii_json(std::string_view json) {
+  std::string out;
+  out.reserve(json.size() + json.size() / 8);
+  std::size_t i = 0;
+  const std::size_t n = json.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(json[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    unsigned cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : c & 0x1Fu;
+    bool valid = extra > 0;
+    for (int k = 1; valid && k <= extra; ++k) {
+      if (i + k >= n) {
+        valid = false;
+        break;
+      }
+      const auto cc = static_cast<unsigned char>(json[i + k]);
+      if ((cc & 0xC0) != 0x80) valid = false;
+      else cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if (valid && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+      valid = false;
+    if (!valid) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      append_escape(out, 0xD800 + (cp >> 10));
+      append_escape(out, 0xDC00 + (cp & 0x3FF));
+    } else {
+      append_escape(out, cp);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string AnswerShelf::reply_for(std::string json) {
+  if (json.size() <= kReplyLimit) return json;
+  std::string path = std::string(kPathPrefix) + std::to_string(next_++);
+  shelved_.emplace(path, ascii_json(json));
+  return "@" + path;
+}
+
+std::optional<std::string> AnswerShelf::take(std::string_view uri_path) {
+  auto it = shelved_.find(uri_path);
+  if (it == shelved_.end()) return std::nullopt;
+  std::string text = std::move(it->second);
+  shelved_.erase(it);
+  return text;
+}
+
 }  // namespace stralo::shell

@@ -46,6 +46,7 @@ struct Host {
   AppDirs dirs;
   FsScope scope;
   std::unique_ptr<DbState> db;
+  AnswerShelf answers;
   // Automation only: the answer the next file dialog gives instead of asking.
   std::optional<std::string> next_dialog_answer;
 };
@@ -67,14 +68,14 @@ class Reply {
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
 
+  // A value crosses as its JSON text, which the page parses once: an object
+  // graph built here would be copied between the processes object by
+  // object, which for the whole database takes seconds.
   void answer(const Answer& a) {
     if (a.ok) {
-      if (JSCValue* value = jsc_value_new_from_json(context_, a.text.c_str())) {
-        webkit_script_message_reply_return_value(reply_, value);
-        g_object_unref(value);
-        return;
-      }
-      webkit_script_message_reply_return_error_message(reply_, "the host produced an unreadable answer");
+      JSCValue* value = jsc_value_new_string(context_, host().answers.reply_for(a.text).c_str());
+      webkit_script_message_reply_return_value(reply_, value);
+      g_object_unref(value);
       return;
     }
     webkit_script_message_reply_return_error_message(reply_, a.text.c_str());
@@ -182,9 +183,27 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
+// A long answer of the bridge, streamed from memory that the response owns.
+void respond_with_answer(WebKitURISchemeRequest* request, std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GInputStream* plain = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), nullptr);
+  g_object_set_data_full(G_OBJECT(plain), "answer", owned, [](gpointer p) { delete static_cast<std::string*>(p); });
+  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1);
+  GInputStream* stream = g_converter_input_stream_new(plain, G_CONVERTER(gzip));
+  g_object_unref(gzip);
+  g_object_unref(plain);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, -1);
+  webkit_uri_scheme_response_set_content_type(response, "application/json; charset=utf-8");
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = path_of_app_uri(uri ? uri : "");
+  if (auto answer = path ? host().answers.take(*path) : std::nullopt) return respond_with_answer(request, std::move(*answer));
   const EmbeddedFile* file = path ? resolve_embedded(*path) : nullptr;
   static const char kNotFound[] = "Not found";
   GInputStream* stream = file ? g_memory_input_stream_new_from_data(file->data, static_cast<gssize>(file->size), nullptr)

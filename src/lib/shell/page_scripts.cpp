@@ -7,7 +7,8 @@ namespace {
 constexpr const char* kScript = R"JS(((AUTOMATION) => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.stralo;
   if (!handler) return;
-  const post = (cmd, args) => handler.postMessage(JSON.stringify({ cmd, args }));
+  // The host answers with the JSON text of the value.
+  const post = (cmd, args) => handler.postMessage(JSON.stringify({ cmd, args })).then((text) => JSON.parse(text));
   const text = (value) => (value === undefined ? '' : String(value));
   const define = (name, fn) =>
     Object.defineProperty(window, name, { value: fn, writable: true, configurable: true, enumerable: true });
@@ -20,7 +21,7 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
       post('dialog_message', { message: text(message), buttons: 'ok' }).catch(() => {});
     });
     define('confirm', (message) =>
-      post('dialog_message', { message: text(message), buttons: 'okcancel' }).then((ok) => ok === true, () => false));
+      post('dialog_message', { message: text(message), buttons: 'okcancel' }).then((ok) => ok === true).catch(() => false));
   }
 
   // The last CSS page rule that applies to print, with its size and margin.

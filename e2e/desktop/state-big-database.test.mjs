@@ -1,0 +1,153 @@
+// A career's data in the desktop program: 100 sites of 10 boreholes with 50
+// layers each, written once through stralo-cmd. Typing in one borehole
+// reaches the file, and exporting everything then importing it into an
+// empty database gives the same rows. The files are read with stralo-cmd
+// after the program has exited.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { fixedId, runCommands, writeBigDatabase } from './bigDatabase.mjs';
+import { makeTempDir, startStralo, xdotool } from './driver.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const LOAD_MS = 60_000;
+
+/** All sites of the file, without the write times that storage sets. */
+async function storedRows(db) {
+  const [sites] = await runCommands(db, [JSON.stringify({ cmd: 'db_load_all', args: {} })]);
+  return sites.map(({ updatedAt: _u, ...site }) => site);
+}
+
+function sql(db, query) {
+  return execFileSync('sqlite3', [db, query], { encoding: 'utf8' }).trim();
+}
+
+async function storedInfo(app) {
+  const r = await app.invoke('db_info');
+  assert.equal(r.ok, true, r.error);
+  return r.value;
+}
+
+/** Clicks the first element matching the selector whose text contains `text`, after the script returned. */
+async function clickText(app, selector, text) {
+  await app.evaluate(
+    (sel, t) => {
+      const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.includes(t));
+      if (!el) throw new Error(`no ${sel} with ${t}`);
+      setTimeout(() => el.click(), 0);
+      return true;
+    },
+    selector,
+    text,
+  );
+}
+
+async function until(check, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${check}`);
+    await sleep(100);
+  }
+}
+
+describe('desktop program with 1,000 boreholes', () => {
+  const dir = makeTempDir('stralo-e2e-big-');
+  const db = join(dir, 'stralo.db');
+  before(async () => {
+    await writeBigDatabase(db);
+  });
+  after(() => rmSync(dir, { recursive: true, force: true }));
+
+  test('keys typed into a layer of one borehole reach the file', async () => {
+    const app = await startStralo({ db, dir });
+    try {
+      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 100'), { timeoutMs: LOAD_MS });
+      await clickText(app, 'button[title="Otevřít v záložce"]', 'J-3');
+      await app.waitForElement('svg.log-page');
+      await app.evaluate(() => {
+        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
+        area.focus();
+        area.setSelectionRange(area.value.length, area.value.length);
+        return true;
+      });
+      const win = await app.windowId();
+      xdotool('windowfocus', '--sync', win);
+      xdotool('type', '--window', win, '--delay', '60', ' mokry');
+      await app.waitFor(
+        () => [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea').value.endsWith(' mokry'),
+      );
+      // Read from the file by another process while the program runs.
+      const layerId = fixedId(3, 0, 2, 0);
+      await until(() => sql(db, `SELECT description FROM layers WHERE id = '${layerId}'`).endsWith(' mokry'));
+    } finally {
+      await app.stop();
+    }
+    const sites = await storedRows(db);
+    const borehole = sites[0].boreholes.find((b) => b.id === fixedId(2, 0, 2));
+    assert.match(borehole.layers[0].description, / mokry$/);
+    // Nothing else changed.
+    assert.equal(sites.length, 100);
+    assert.equal(sites.reduce((n, s) => n + s.boreholes.length, 0), 1000);
+    assert.equal(sites[0].boreholes[0].layers[0].description, 'jíl prachovitý, šedohnědý, tuhé konzistence, s úlomky pískovce do 2 cm (1)');
+  });
+
+  test('exporting everything and importing it into an empty database gives the same rows', async () => {
+    const exported = join(dir, 'vse.stralo.json');
+    const emptyDir = makeTempDir('stralo-e2e-big-empty-');
+    const emptyDb = join(emptyDir, 'stralo.db');
+    try {
+      const source = await startStralo({ db, dir });
+      try {
+        // The top bar shows once the data is there (the tab of the test before is reopened).
+        await source.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Data ▾')), { timeoutMs: LOAD_MS });
+        await source.setNextFileDialogAnswer(exported);
+        await clickText(source, 'button', 'Data ▾');
+        await source.waitForElement('[role="menuitem"]');
+        await clickText(source, '[role="menuitem"]', 'Exportovat vše do souboru…');
+        await until(async () => {
+          try {
+            return JSON.parse(readFileSync(exported, 'utf8')).sites.length === 100;
+          } catch {
+            return false;
+          }
+        });
+      } finally {
+        await source.stop();
+      }
+
+      // Seeded once before, so the empty file stays empty at start.
+      await runCommands(emptyDb, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'seeded', value: '2026-01-05T08:00:00.000Z' } })]);
+      const target = await startStralo({ db: emptyDb, dir: emptyDir });
+      try {
+        await target.waitFor(() => document.body.textContent.includes('0 z 0 lokalit'), { timeoutMs: LOAD_MS });
+        await target.setNextFileDialogAnswer(exported);
+        await clickText(target, 'button', 'Data ▾');
+        await target.waitForElement('[role="menuitem"]');
+        await clickText(target, '[role="menuitem"]', 'Importovat lokality ze souboru…');
+        assert.equal(await (async () => {
+          for (let i = 0; ; i++) {
+            try {
+              return await target.alertText();
+            } catch (e) {
+              if (i > 400) throw e;
+              await sleep(100);
+            }
+          }
+        })(), 'Importováno lokalit: 100.');
+        await target.acceptAlert();
+        await until(async () => {
+          const info = await storedInfo(target);
+          return info.sites === 100 && info.boreholes === 1000 && info.layers === 50_000;
+        }, LOAD_MS);
+      } finally {
+        await target.stop();
+      }
+      assert.deepEqual(await storedRows(emptyDb), await storedRows(db));
+    } finally {
+      rmSync(emptyDir, { recursive: true, force: true });
+    }
+  });
+});
