@@ -325,12 +325,13 @@ int run(int argc, char** argv) {
   // before the event loop hands the page's first request to the bridge.
   std::string setup_error;
   const bool started = load_then_show(h.window, h.view, window, start_uri.c_str(), [&] {
-    auto state = setup_database(user_data_dir());
+    auto state = setup_process_database(user_data_dir(), true);
     if (!state) {
       setup_error = state.message();
       return false;
     }
     h.db = std::move(state).value();
+    h.scope.add_database(h.db->path);
     return true;
   });
   if (!started) {
