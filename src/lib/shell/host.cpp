@@ -27,6 +27,7 @@
 #include "lib/shell/scheme.hpp"
 #include "lib/shell/startup_failure.hpp"
 #include "lib/shell/web_engine.hpp"
+#include "lib/shell/window_close.hpp"
 #include "lib/shell/window_icon.hpp"
 
 namespace stralo::shell {
@@ -320,6 +321,7 @@ int run(int argc, char** argv) {
   h.view = make_view(context, h.automation);
   attach_printing(h.view, {h.automation, h.dirs.cache.empty() ? std::filesystem::path() : h.dirs.cache / "print-fonts"});
   h.window = make_window(h.view, window);
+  save_before_close(GTK_WINDOW(h.window), h.view, h.config->product_name);
   const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
   // The setup step: after the window exists and the page started loading,
   // before the event loop hands the page's first request to the bridge.
