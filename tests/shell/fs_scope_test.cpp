@@ -143,7 +143,7 @@ TEST_F(FsScopeTest, TheOpenDatabaseFilesAreRefusedEvenWhenPicked) {
   scope.add_database(db);
   scope.allow_picked((root / "stralo.db-wal").string());
   for (const char* cmd : {"fs_read_text", "fs_write_text", "fs_exists"}) {
-    for (const std::string path : {db.string(), db.string() + "-wal", db.string() + "-shm",
+    for (const std::string& path : {db.string(), db.string() + "-wal", db.string() + "-shm",
                                    (root / "sub/../stralo.db").string(), (root / "link_in/../stralo.db-shm").string()}) {
       auto got = call(cmd, {{"path", path}, {"contents", "y"}});
       EXPECT_EQ(got, json({{"error", "Soubor " + path +
