@@ -275,16 +275,29 @@ test('a dialog that listed the database folder, then an outside reader, cost no 
   assert.ok(after.layers.some((l) => l.description.endsWith(text)), 'the typed text is in the file');
 });
 
-test('closing with the title-bar button right after the last key saves every character', { timeout: 90_000 }, async () => {
+test('a close whose save fails asks first; "Zpět" keeps the window, and the title-bar button right after the last key saves all', { timeout: 120_000 }, async () => {
   const dir = freshDir();
   const db = join(dir, 'stralo.db');
   const { run, win } = await startWithJ1(dir, db);
+
+  // Another program holds the write lock: the save waits out the busy
+  // timeout and fails, and the window asks before it closes.
+  const release = await holdWriteLock(db);
+  typeThenClose(win, dir, ' po zamku', ['key alt+F4']);
+  const box = await errorBox(run);
+  keys(box, 'Escape'); // "Zpět"
+  await untilGone(box);
+  await sleep(1000);
+  assert.equal(run.code, undefined, 'the window stays after "Zpět"');
+  await release();
+
   const [x, y] = origin(win);
   const text = ' konec zkousky krizek';
   // The close button sits at the right end of the title bar above the contents.
   typeThenClose(win, dir, text, [`mousemove ${x + 1500 - 11} ${y - 11}`, 'click 1']);
   assert.equal(await exitCode(run), 0);
-  assert.ok(j1(db).layers.some((l) => l.description.endsWith(text)), 'the typed text is in the file');
+  const saved = j1(db).layers.map((l) => l.description);
+  assert.ok(saved.some((d) => d.endsWith(' po zamku' + text)), `both edits are in the file: ${saved.join(' | ')}`);
 });
 
 test('a database file that cannot be written stops the start with a box and exit code 1', { timeout: 60_000 }, async () => {
@@ -311,4 +324,37 @@ test('a database file that cannot be written stops the start with a box and exit
   assert.equal(await exitCode(run), 1);
   assert.match(run.stderr, new RegExp(`Databázi ${db.replace(/[.]/g, '\\.')} nelze otevřít: do souboru nelze zapisovat \\(Permission denied\\)`));
   assert.equal(statSync(db).mtimeMs, before);
+});
+
+/** Holds the database's write lock from another program until release() is called. */
+async function holdWriteLock(db) {
+  const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  child.stderr.on('data', (d) => (out += d));
+  child.stdin.write("BEGIN IMMEDIATE; INSERT INTO meta(key, value) VALUES ('lock-test', 'x') ON CONFLICT(key) DO UPDATE SET value = 'x'; SELECT 'held';\n");
+  await waitFor('the write lock', () => out.includes('held'));
+  return async () => {
+    child.stdin.end('ROLLBACK;\n.quit\n');
+    await new Promise((r) => child.on('close', r));
+  };
+}
+
+test('"Zavřít bez uložení" in the box of a failed save ends the program without the edit', { timeout: 90_000 }, async () => {
+  const dir = freshDir();
+  const db = join(dir, 'stralo.db');
+  const { run, win } = await startWithJ1(dir, db);
+  const release = await holdWriteLock(db);
+  try {
+    typeThenClose(win, dir, ' bez ulozeni', ['key alt+F4']);
+    const box = await errorBox(run);
+    await sleep(500);
+    // Two buttons share the bottom row: "Zavřít bez uložení" on the left.
+    const size = /Width:\s+(\d+)[^]*Height:\s+(\d+)/.exec(execFileSync('xwininfo', ['-id', box], { encoding: 'utf8' }));
+    clickAt(box, [Math.round(Number(size[1]) / 4), Number(size[2]) - 18]);
+    assert.equal(await exitCode(run), 0);
+  } finally {
+    await release();
+  }
+  assert.ok(!j1(db).layers.some((l) => l.description.endsWith(' bez ulozeni')), 'nothing was saved, as chosen');
 });

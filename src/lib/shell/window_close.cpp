@@ -98,7 +98,8 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   ++s.request;
   webkit_web_view_call_async_javascript_function(s.view, kFinishSaving, -1, nullptr, nullptr, nullptr, nullptr,
                                                  on_page_answer, GUINT_TO_POINTER(s.request));
-  s.timeout = g_timeout_add_seconds(kCloseSaveWaitSeconds, on_wait_over, nullptr);
+  // Milliseconds: a timeout in seconds may fire up to a second early.
+  s.timeout = g_timeout_add(kCloseSaveWaitSeconds * 1000, on_wait_over, nullptr);
   return TRUE;  // the window stays until the page has answered
 }
 

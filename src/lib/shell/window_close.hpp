@@ -12,7 +12,9 @@
 namespace stralo::shell {
 
 // Seconds the window waits for the page's answer before it asks the user.
-inline constexpr unsigned kCloseSaveWaitSeconds = 5;
+// A little longer than the database's busy timeout (5 s), so a save that
+// waited for another program's lock reports that reason itself.
+inline constexpr unsigned kCloseSaveWaitSeconds = 6;
 
 // "Poslední změny se nepodařilo uložit: {reason}"
 std::string close_save_failed_text(const std::string& reason);
