@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,17 @@ TEST(WindowLock, ASecondWindowIsRefusedWhileTheFirstRunsAndOtherClientsAreNot) {
     ::waitpid(first, &status, 0);
     // Once the first window has ended, the next one starts.
     EXPECT_TRUE(locks_in_child(db, &message)) << message;
+}
+
+TEST(WindowLock, SqliteNamesThatAreNoFileNameCreateNothing) {
+    TempDir dir;
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const std::string name : {"file:stralo.db?mode=rwc", ":memory:", ""}) {
+        EXPECT_TRUE(lock_database_for_window(name)) << name;
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ async function startWithJ1(dir, db) {
   const run = start(dir, db);
   const win = await mainWindow(run);
   await waitFor('the demonstration data in the file', () => existsSync(db) && j1(db), 30_000);
-  await sleep(1500); // the page's keys are live once the first pass has run
+  await sleep(500); // the page's keys are live once the first pass has run
   keys(win, 'ctrl+k');
   await sleep(400);
   xdotool('type', '--delay', '60', 'J-1');
@@ -240,7 +240,7 @@ test('a dialog that listed the database folder, then an outside reader, cost no 
     const known = visibleWindows(run.child.pid);
     const extra = await open();
     const dialog = await newWindow(run, [...known, ...(extra ? [extra] : [])]);
-    await sleep(1200); // the folder is listed and its files' types guessed
+    await sleep(800); // the folder is listed and its files' types guessed
     keys(dialog, 'Escape');
     await untilGone(dialog);
     if (extra) {

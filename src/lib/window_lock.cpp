@@ -47,6 +47,10 @@ std::filesystem::path window_lock_file(const std::filesystem::path& db_path) {
 }
 
 Status lock_database_for_window(const std::filesystem::path& db_path) {
+    // SQLite's own names (a "file:" URI, ":memory:", the empty temporary
+    // database) are no file of that name: creating one here would litter.
+    const std::string& name = db_path.native();
+    if (name.empty() || name == ":memory:" || name.rfind("file:", 0) == 0) return {};
     int fd = open_for_lock(db_path);
     if (fd < 0) return {};
     if (emulates_flock(fd)) {

@@ -23,7 +23,7 @@ std::filesystem::path window_lock_file(const std::filesystem::path& db_path);
 // Takes the lock for the rest of the process (the descriptor is never
 // closed). Fails with window_already_open_text when another window holds it.
 // A file that cannot be opened is left to the database opening, which
-// reports why.
+// reports why; SQLite's URI and in-memory names are not locked.
 Status lock_database_for_window(const std::filesystem::path& db_path);
 
 }  // namespace stralo
