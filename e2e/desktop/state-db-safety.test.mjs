@@ -240,7 +240,7 @@ test('a dialog that listed the database folder, then an outside reader, cost no 
     const known = visibleWindows(run.child.pid);
     const extra = await open();
     const dialog = await newWindow(run, [...known, ...(extra ? [extra] : [])]);
-    await sleep(800); // the folder is listed and its files' types guessed
+    await sleep(1200); // the folder is listed and its files' types guessed
     keys(dialog, 'Escape');
     await untilGone(dialog);
     if (extra) {
