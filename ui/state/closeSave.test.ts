@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
+import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newSite } from '../records/records';
-import { finishSaving } from './closeSave';
+import { QUIET_MS, finishSaving } from './closeSave';
 import { fakeStorage, type FakeStorage } from './fakeStorage';
 import { Store } from './store.svelte';
 
@@ -48,6 +49,18 @@ describe('finishSaving', () => {
     await running;
     expect(await answer).toBeNull();
     expect(savedPurpose(fake)).toBe('druhý');
+  });
+
+  it('saves an edit that arrives while it waits for the page to fall quiet', async () => {
+    const { store, fake } = await started();
+    store.sites[0].boreholes[0].purpose = 'první';
+    const answer = finishSaving(store);
+    // A key still on its way when the close was asked for.
+    await new Promise((resolve) => setTimeout(resolve, QUIET_MS / 2));
+    store.sites[0].boreholes[0].purpose = 'pozdní';
+    flushSync();
+    expect(await answer).toBeNull();
+    expect(savedPurpose(fake)).toBe('pozdní');
   });
 
   it('answers the error text when the save fails', async () => {

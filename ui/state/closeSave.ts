@@ -11,23 +11,34 @@ export interface SavingStore {
   flush(): Promise<void>;
 }
 
-const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 10));
+const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/**
+ * How long the page must stay without a new edit before the window may
+ * close. The window hands key events to the page one at a time, so keys
+ * typed just before the close can still reach the page after the request
+ * to finish saving; they start the save timer again when they do.
+ */
+export const QUIET_MS = 200;
 
 /**
  * Runs save passes until nothing is pending: no timer, no pass running or
- * requested, and a last pass that found everything saved. Resolves with null
- * when all is saved, or with the error text of the pass that failed.
+ * requested, a last pass that found everything saved, and no edit for
+ * QUIET_MS after it. Resolves with null when all is saved, or with the
+ * error text of the pass that failed.
  */
 export async function finishSaving(store: SavingStore): Promise<string | null> {
   if (!store.ready) return null;
   for (;;) {
     // A running pass copied the records when it began: wait for it, then
     // run one of our own over what was typed since.
-    while (store.running) await nextTurn();
+    while (store.running) await wait(10);
     await store.flush();
-    while (store.running) await nextTurn();
+    while (store.running) await wait(10);
     if (store.save.status === 'error') return store.save.error;
-    if (store.timer === null && !store.again) return null;
+    if (store.timer !== null || store.again) continue;
+    await wait(QUIET_MS);
+    if (store.timer === null && !store.again && !store.running) return null;
   }
 }
 
