@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "db/load.hpp"
@@ -184,6 +187,39 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& d) { return (d / "a").string() + std::string(1, '\0') + "b"; },
                     [](const std::string&) { return std::string("path contains a NUL character"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// SQLite would open the file read-only without a word and every save would
+// fail later. The open runs in a child that, under root (who may write any
+// file), takes an unprivileged user's identity first.
+TEST(OpenDbFile, AFileThatCannotBeWrittenIsAnOpenFailure) {
+    TempDir dir;
+    const fs::path path = dir / "stralo.db";
+    ASSERT_TRUE(open_db(path).ok());
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+            std::_Exit(2);
+        auto opened = open_db(path);
+        std::string text = opened ? "opened" : opened.message();
+        [[maybe_unused]] auto w = ::write(out[1], text.data(), text.size());
+        std::_Exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(text, "do souboru nelze zapisovat (Permission denied): " + path.string());
+}
 
 TEST(OpenDbFile, UriNamesAreAccepted) {
     TempDir dir;

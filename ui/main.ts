@@ -7,6 +7,9 @@ import './styles/symbols.css';
 import './styles/global.css';
 import App from './shell/App.svelte';
 import { loadInterfaceFonts, startedOrAfter } from './shell/startup';
+import { offerSaveBeforeClose } from './state/closeSave';
 import { store } from './state/store.svelte';
+
+offerSaveBeforeClose(store);
 
 void startedOrAfter(Promise.all([store.started, loadInterfaceFonts()])).then(() => mount(App, { target: document.body }));

@@ -1,5 +1,10 @@
 #include "db/open.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace stralo::db {
@@ -144,6 +149,17 @@ constexpr std::string_view kPragmas =
     "PRAGMA journal_mode = WAL;\n"
     "PRAGMA synchronous = NORMAL;\n";
 
+// SQLite opens a file it may not write read-only without a word, and every
+// later save then fails. The reason is the one the system gives for writing.
+std::string why_not_writable(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return "do souboru nelze zapisovat";
+    }
+    return std::string("do souboru nelze zapisovat (") + std::strerror(errno) + ")";
+}
+
 }  // namespace
 
 Result<std::int64_t> read_user_version(Connection& conn) {
@@ -184,6 +200,7 @@ Result<Connection> open_db(const std::filesystem::path& path) {
         std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
         return Error{msg + ": " + text};
     }
+    if (sqlite3_db_readonly(conn.get(), "main") == 1) return Error{why_not_writable(text) + ": " + text};
     sqlite3_extended_result_codes(conn.get(), 1);
     sqlite3_busy_timeout(conn.get(), 5000);
 

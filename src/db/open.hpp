@@ -23,7 +23,8 @@ extern const std::string_view SCHEMA;
 // Opens (creating if missing) the file read-write with URI names accepted,
 // busy timeout 5000 ms and extended result codes, runs the pragma batch and
 // migrate. On failure the connection is closed again and the first error is
-// returned; an open failure's message ends with ": {path}".
+// returned; an open failure's message ends with ": {path}". A file that
+// SQLite could open only for reading is such a failure.
 Result<Connection> open_db(const std::filesystem::path& path);
 
 // Runs SCHEMA and sets user_version when the file is at version 0; a file at

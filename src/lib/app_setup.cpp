@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "db/ofd_locks.hpp"
 #include "db/open.hpp"
 #include "db/settings.hpp"
 #include "lib/log.hpp"
+#include "lib/window_lock.hpp"
 
 namespace stralo {
 
@@ -28,9 +30,9 @@ std::optional<std::filesystem::path> user_data_dir() {
     });
 }
 
-Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir,
-                                                const db::LocationInputs& inputs) {
-    db::DbLocation location = db::resolve_db_path(data_dir, inputs);
+namespace {
+
+Result<std::unique_ptr<DbState>> open_at(const db::DbLocation& location) {
     auto conn = db::open_db(location.path);
     if (!conn) {
         return Error{"Databázi " + db::path_display(location.path) + " nelze otevřít: " + conn.message()};
@@ -40,8 +42,23 @@ Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesys
                                      std::move(conn).value());
 }
 
-Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir) {
-    return setup_database(data_dir, db::process_location_inputs());
+}  // namespace
+
+Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir,
+                                                const db::LocationInputs& inputs) {
+    return open_at(db::resolve_db_path(data_dir, inputs));
+}
+
+Result<std::unique_ptr<DbState>> setup_process_database(const std::optional<std::filesystem::path>& data_dir,
+                                                        bool one_window) {
+    db::DbLocation location = db::resolve_db_path(data_dir, db::process_location_inputs());
+    if (auto s = db::use_open_file_description_locks(); !s) {
+        return Error{"Databázi " + db::path_display(location.path) + " nelze otevřít: " + s.message()};
+    }
+    if (one_window) {
+        if (auto s = lock_database_for_window(location.path); !s) return s.error();
+    }
+    return open_at(location);
 }
 
 }  // namespace stralo

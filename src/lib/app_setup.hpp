@@ -26,8 +26,15 @@ std::optional<std::filesystem::path> user_data_dir(
 
 // Resolves the location, opens the database and returns the state, or the
 // start-up text "Databázi {path} nelze otevřít: {error}".
-Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir);
 Result<std::unique_ptr<DbState>> setup_database(const std::optional<std::filesystem::path>& data_dir,
                                                 const db::LocationInputs& inputs);
+
+// The setup step of a process with one connection (the window program, the
+// command-line driver): SQLite switched to open-file-description locks
+// first, so nothing else that opens and closes the files in this process can
+// drop its locks. With `one_window`, the window's exclusive hold on the file
+// is taken before the file is opened, so a second window writes nothing.
+Result<std::unique_ptr<DbState>> setup_process_database(const std::optional<std::filesystem::path>& data_dir,
+                                                        bool one_window);
 
 }  // namespace stralo

@@ -9,7 +9,7 @@
 #include "lib/request_line.hpp"
 
 int main() {
-    auto state = stralo::setup_database(stralo::user_data_dir());
+    auto state = stralo::setup_process_database(stralo::user_data_dir(), false);
     if (!state) {
         std::fprintf(stderr, "%s\n", state.message().c_str());
         return 1;

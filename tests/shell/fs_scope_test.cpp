@@ -134,6 +134,29 @@ TEST_F(FsScopeTest, APickedPathIsAllowedAloneAndOnlyAfterThePick) {
   EXPECT_FALSE(scope.check(picked).path.has_value());
 }
 
+TEST_F(FsScopeTest, TheOpenDatabaseFilesAreRefusedEvenWhenPicked) {
+  // The database lies in the program's own folder and one of its files was
+  // also picked in a dialog; beside them, similar names stay reachable.
+  const fs::path db = root / "stralo.db";
+  for (const char* name : {"stralo.db", "stralo.db-wal", "stralo.db-shm", "stralo.db-journal", "stralo.db.json"})
+    write_file(root / name, "x");
+  scope.add_database(db);
+  scope.allow_picked((root / "stralo.db-wal").string());
+  for (const char* cmd : {"fs_read_text", "fs_write_text", "fs_exists"}) {
+    for (const std::string& path : {db.string(), db.string() + "-wal", db.string() + "-shm",
+                                   (root / "sub/../stralo.db").string(), (root / "link_in/../stralo.db-shm").string()}) {
+      auto got = call(cmd, {{"path", path}, {"contents", "y"}});
+      EXPECT_EQ(got, json({{"error", "Soubor " + path +
+                                         " patří otevřené databázi programu Stralo; program ho nečte ani do něj "
+                                         "nezapisuje."}}))
+          << cmd << " " << path;
+    }
+  }
+  EXPECT_EQ(read_file(db), "x");
+  EXPECT_EQ(call("fs_read_text", {{"path", (root / "stralo.db.json").string()}}), json({{"value", "x"}}));
+  EXPECT_EQ(call("fs_read_text", {{"path", (root / "stralo.db-journal").string()}}), json({{"value", "x"}}));
+}
+
 TEST_F(FsScopeTest, FileCommandsWorkInsideTheScope) {
   auto dir = (root / "exports/2026").string();
   EXPECT_EQ(call("fs_exists", {{"path", dir}}), json({{"value", false}}));

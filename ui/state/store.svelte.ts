@@ -9,6 +9,7 @@ import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputO
 import { demoSites } from './demo';
 import { readSites } from './siteReader';
 import { storage } from './storage';
+import { withReachableTemplateNames } from './templateNames';
 import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface BoreholeLocation {
@@ -103,11 +104,11 @@ function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
-/** The user templates of a stored value; entries that cannot be templates are left out. */
+/** The user templates of a stored value, each under a name of its own; entries that cannot be templates are left out. */
 export function storedTemplates(value: unknown): Template[] {
   if (!Array.isArray(value)) return [];
-  return value.filter(
-    (t): t is Template => isObject(t) && typeof t.name === 'string' && isObject(t.options),
+  return withReachableTemplateNames(
+    value.filter((t): t is Template => isObject(t) && typeof t.name === 'string' && isObject(t.options)),
   );
 }
 

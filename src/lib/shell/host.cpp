@@ -27,6 +27,7 @@
 #include "lib/shell/scheme.hpp"
 #include "lib/shell/startup_failure.hpp"
 #include "lib/shell/web_engine.hpp"
+#include "lib/shell/window_close.hpp"
 #include "lib/shell/window_icon.hpp"
 
 namespace stralo::shell {
@@ -339,17 +340,19 @@ int run(int argc, char** argv) {
   h.view = make_view(context, h.automation);
   attach_printing(h.view, {h.automation, h.dirs.cache.empty() ? std::filesystem::path() : h.dirs.cache / "print-fonts"});
   h.window = make_window(h.view, window);
+  save_before_close(GTK_WINDOW(h.window), h.view, h.config->product_name);
   const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
   // The setup step: after the window exists and the page started loading,
   // before the event loop hands the page's first request to the bridge.
   std::string setup_error;
   const bool started = load_then_show(h.window, h.view, window, start_uri.c_str(), [&] {
-    auto state = setup_database(user_data_dir());
+    auto state = setup_process_database(user_data_dir(), true);
     if (!state) {
       setup_error = state.message();
       return false;
     }
     h.db = std::move(state).value();
+    h.scope.add_database(h.db->path);
     return true;
   });
   if (!started) {

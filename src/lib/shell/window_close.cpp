@@ -1,0 +1,121 @@
+#include "lib/shell/window_close.hpp"
+
+namespace stralo::shell {
+
+namespace {
+
+// The page's answer: null when everything is saved, else the error text.
+constexpr const char* kFinishSaving =
+    "return window.straloFinishSaving ? await window.straloFinishSaving() : null;";
+
+constexpr int kCloseUnsaved = 1;
+
+struct CloseState {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::string title;
+  bool waiting = false;     // the page has been asked and has not answered
+  bool asking = false;      // the failure box is open
+  guint timeout = 0;        // the wait's limit
+  unsigned request = 0;     // which request an answer belongs to
+};
+
+CloseState& state() {
+  static CloseState s;
+  return s;
+}
+
+void close_now() {
+  CloseState& s = state();
+  if (s.timeout) g_source_remove(s.timeout);
+  s.timeout = 0;
+  if (GtkWindow* window = s.window) {
+    s.window = nullptr;
+    gtk_widget_destroy(GTK_WIDGET(window));
+  }
+}
+
+void on_failure_answer(GtkDialog* dialog, int response, gpointer) {
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  state().asking = false;
+  if (response == kCloseUnsaved) close_now();
+}
+
+void ask_user(const std::string& reason) {
+  CloseState& s = state();
+  s.waiting = false;
+  if (s.timeout) g_source_remove(s.timeout);
+  s.timeout = 0;
+  if (!s.window || s.asking) return;
+  s.asking = true;
+  GtkWidget* box = gtk_message_dialog_new(s.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
+                                          close_save_failed_text(reason).c_str());
+  gtk_window_set_title(GTK_WINDOW(box), s.title.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(box), "Zavřít bez uložení", kCloseUnsaved, "Zpět", GTK_RESPONSE_CANCEL,
+                         nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  g_signal_connect(box, "response", G_CALLBACK(on_failure_answer), nullptr);
+  gtk_widget_show(box);
+}
+
+void on_page_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  const unsigned request = GPOINTER_TO_UINT(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  CloseState& s = state();
+  // An answer after the wait ran out belongs to a request the user has
+  // already been asked about.
+  const bool current = s.waiting && request == s.request;
+  if (error) {
+    if (current) ask_user(error->message);
+    g_error_free(error);
+    return;
+  }
+  if (current) {
+    if (!value || jsc_value_is_null(value) || jsc_value_is_undefined(value)) {
+      s.waiting = false;
+      close_now();
+    } else {
+      char* text = jsc_value_to_string(value);
+      ask_user(text ? text : "");
+      g_free(text);
+    }
+  }
+  if (value) g_object_unref(value);
+}
+
+gboolean on_wait_over(gpointer) {
+  state().timeout = 0;
+  ask_user("ukládání neskončilo do " + std::to_string(kCloseSaveWaitSeconds) + " sekund");
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+  CloseState& s = state();
+  if (s.waiting || s.asking) return TRUE;
+  s.waiting = true;
+  ++s.request;
+  webkit_web_view_call_async_javascript_function(s.view, kFinishSaving, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_page_answer, GUINT_TO_POINTER(s.request));
+  // Milliseconds: a timeout in seconds may fire up to a second early.
+  s.timeout = g_timeout_add(kCloseSaveWaitSeconds * 1000, on_wait_over, nullptr);
+  return TRUE;  // the window stays until the page has answered
+}
+
+}  // namespace
+
+std::string close_save_failed_text(const std::string& reason) {
+  return "Poslední změny se nepodařilo uložit: " + reason;
+}
+
+void save_before_close(GtkWindow* window, WebKitWebView* view, const std::string& title) {
+  CloseState& s = state();
+  s.window = window;
+  s.view = view;
+  s.title = title;
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { state().window = nullptr; }), nullptr);
+}
+
+}  // namespace stralo::shell
