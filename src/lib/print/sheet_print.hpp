@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shell/page_setup.hpp"
+#include "lib/print/page_setup.hpp"
 
 namespace stralo::shell {
 

@@ -1,9 +1,9 @@
-#include "lib/shell/print_setup.hpp"
+#include "lib/print/print_setup.hpp"
 
 #include <string>
 #include <vector>
 
-#include "lib/shell/print_choices.hpp"
+#include "lib/print/print_choices.hpp"
 
 namespace stralo::shell {
 

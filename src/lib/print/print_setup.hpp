@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "lib/shell/page_setup.hpp"
+#include "lib/print/page_setup.hpp"
 
 namespace stralo::shell {
 

@@ -1,4 +1,4 @@
-#include "lib/shell/sheet_fonts.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -12,8 +12,8 @@
 
 #include "lib/shell/ascii_text.hpp"
 #include "lib/shell/embedded_files.hpp"
-#include "lib/shell/font_faces.hpp"
-#include "lib/shell/font_files.hpp"
+#include "lib/print/fonts/font_faces.hpp"
+#include "lib/print/fonts/font_files.hpp"
 #include "lib/shell/fs_commands.hpp"
 
 namespace stralo::shell {

@@ -1,4 +1,4 @@
-#include "lib/shell/printing.hpp"
+#include "lib/print/printing.hpp"
 
 #include <optional>
 #include <string>
@@ -7,10 +7,10 @@
 
 #include "lib/shell/dialogs.hpp"
 #include "lib/shell/fs_commands.hpp"
-#include "lib/shell/page_setup.hpp"
-#include "lib/shell/print_setup.hpp"
-#include "lib/shell/sheet_fonts.hpp"
-#include "lib/shell/sheet_print.hpp"
+#include "lib/print/page_setup.hpp"
+#include "lib/print/print_setup.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
+#include "lib/print/sheet_print.hpp"
 
 namespace stralo::shell {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "lib/shell/page_setup.hpp"
-#include "lib/shell/print_choices.hpp"
-#include "lib/shell/print_setup.hpp"
+#include "lib/print/page_setup.hpp"
+#include "lib/print/print_choices.hpp"
+#include "lib/print/print_setup.hpp"
 
 namespace stralo::shell {
 namespace {

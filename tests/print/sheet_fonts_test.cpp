@@ -13,7 +13,7 @@
 #include <string>
 
 #include "../temp_dir.hpp"
-#include "lib/shell/sheet_fonts.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
 
 namespace stralo::shell {
 namespace {

@@ -1,10 +1,10 @@
-#include "lib/shell/sheet_print.hpp"
+#include "lib/print/sheet_print.hpp"
 
 #include <librsvg/rsvg.h>
 
 #include <memory>
 
-#include "lib/shell/print_setup.hpp"
+#include "lib/print/print_setup.hpp"
 
 namespace stralo::shell {
 
