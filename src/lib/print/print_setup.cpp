@@ -56,4 +56,22 @@ GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* p
   return settings;
 }
 
+void propose_output_file(GtkPrintSettings* settings, const std::string& stem) {
+  // A kept output URI would name the last file; its folder stays the proposal.
+  if (const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    GFile* file = g_file_new_for_uri(uri);
+    GFile* folder = g_file_get_parent(file);
+    if (folder) {
+      gchar* folder_uri = g_file_get_uri(folder);
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder_uri);
+      g_free(folder_uri);
+      g_object_unref(folder);
+    }
+    g_object_unref(file);
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  }
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, stem.c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+}
+
 }  // namespace stralo::shell

@@ -29,6 +29,9 @@ struct Printing {
   bool sheets_printing = false;
   // Automation: the file the next sheet print goes to, and who waits for it.
   std::optional<std::string> next_pdf;
+  // ...and, when given, the dialog's choices (print settings keys) it is
+  // printed with through the print system's file printer.
+  std::optional<json> next_choices;
   std::function<void(Answer)> pdf_waiter;
 };
 
@@ -93,6 +96,8 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   SheetPrintJob job;
   job.pdf_path = std::move(p.next_pdf);
   p.next_pdf.reset();
+  auto choices = std::move(p.next_choices);
+  p.next_choices.reset();
   auto paper = parse_page_size(*size);
   if (!paper) {
     std::string text = "the page names no paper to print on (\"" + *size + "\")";
@@ -107,6 +112,19 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   register_bundled_fonts(font_dir());
 
   GtkPrintSettings* settings = next_print_settings(p.last_settings, &job.paper);
+  if (choices && job.pdf_path) {
+    // The dialog opens with "Print to File" into this file and these choices
+    // made; the test presses Print.
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    if (gchar* uri = g_filename_to_uri(job.pdf_path->c_str(), nullptr, nullptr)) {
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+    }
+    for (const auto& [key, value] : choices->items())
+      if (value.is_string()) gtk_print_settings_set(settings, key.c_str(), value.get<std::string>().c_str());
+    job.pdf_path.reset();
+  }
   auto shared_waiter = std::make_shared<std::function<void(Answer)>>(std::move(waiter));
   p.sheets_printing = true;
   auto refused = start_sheet_print(parent_window(), std::move(job), settings, [shared_waiter](SheetPrintEnd end) {
@@ -191,8 +209,14 @@ bool handle_print_command(std::string_view cmd, const json& args, std::function<
       answer(Answer::error("invalid args `path` for command `test_print_to_file`: expected a path"));
       return true;
     }
+    auto choices = args.find("choices");
+    if (choices != args.end() && !choices->is_object()) {
+      answer(Answer::error("invalid args `choices` for command `test_print_to_file`: expected an object"));
+      return true;
+    }
     if (p.pdf_waiter) p.pdf_waiter(Answer::error("replaced by a later test_print_to_file"));
     p.next_pdf = it->get<std::string>();
+    if (choices != args.end()) p.next_choices = *choices;
     p.pdf_waiter = std::move(answer);
     return true;
   }

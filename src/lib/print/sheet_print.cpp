@@ -10,6 +10,8 @@ namespace stralo::shell {
 
 namespace {
 
+constexpr double kMmPerInch = 25.4;
+
 // One running print; lives from the start of the operation to its end.
 struct RunningPrint {
   SheetPrintJob job;
@@ -58,9 +60,14 @@ void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint, GtkPageSe
 void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint page_nr, gpointer data) {
   auto* run = static_cast<RunningPrint*>(data);
   if (page_nr < 0 || static_cast<std::size_t>(page_nr) >= run->pages.size()) return;
-  // The operation works in millimetres from the paper's corner, so the
-  // sheet's own millimetres map one to one onto the paper.
+  // The context comes in the print system's own units with whatever the
+  // dialog's choices (pages per side, scale) put on it; the sheet's
+  // millimetres are scaled into those units on top of that transformation,
+  // never instead of it. (Those choices are laid out in points whatever
+  // unit the operation is given, so the operation keeps its default unit.)
   cairo_t* cr = gtk_print_context_get_cairo_context(context);
+  cairo_save(cr);
+  cairo_scale(cr, gtk_print_context_get_dpi_x(context) / kMmPerInch, gtk_print_context_get_dpi_y(context) / kMmPerInch);
   PaperBox box = oriented_size(run->job.paper);
   RsvgRectangle viewport{0, 0, box.width_mm, box.height_mm};
   GError* error = nullptr;
@@ -70,6 +77,7 @@ void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint p
     if (error) g_error_free(error);
     gtk_print_operation_cancel(operation);
   }
+  cairo_restore(cr);
 }
 
 void on_done(GtkPrintOperation* operation, GtkPrintOperationResult result, gpointer data) {
@@ -110,7 +118,6 @@ std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob jo
   run->operation = operation;
   gtk_print_operation_set_n_pages(operation, static_cast<gint>(run->pages.size()));
   gtk_print_operation_set_use_full_page(operation, TRUE);
-  gtk_print_operation_set_unit(operation, GTK_UNIT_MM);
   gtk_print_operation_set_allow_async(operation, TRUE);
   gtk_print_operation_set_embed_page_setup(operation, FALSE);
   GtkPageSetup* setup = sheet_page_setup(run->job.paper);
