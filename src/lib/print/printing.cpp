@@ -46,16 +46,12 @@ void keep_settings(GtkPrintSettings* used) {
   p.last_settings = used;
 }
 
-// Without a cache folder the fonts go to a private temporary one.
-std::filesystem::path font_dir() {
-  Printing& p = printing();
-  if (p.setup.font_dir.empty()) {
-    if (gchar* made = g_dir_make_tmp("stralo-print-fonts-XXXXXX", nullptr)) {
-      p.setup.font_dir = made;
-      g_free(made);
-    }
-  }
-  return p.setup.font_dir;
+// Tells the page whether a print is being made, for its status bar.
+void tell_page_printing(bool running) {
+  if (!printing().view) return;
+  std::string script = std::string("window.dispatchEvent(new CustomEvent('stralo-print', {detail: {running: ") +
+                       (running ? "true" : "false") + "}}));";
+  webkit_web_view_evaluate_javascript(printing().view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 GtkWindow* parent_window() {
@@ -89,7 +85,10 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
       return answer(Answer::error("invalid args `pages` for command `print_sheets`: expected a list of strings"));
     pages.push_back(page.get<std::string>());
   }
-  if (p.sheets_printing) return answer(Answer::error("a print is already running"));
+  if (p.sheets_printing) {
+    show_message_box(parent_window(), "Stralo", "Tisk ještě probíhá. Další lze spustit, až skončí.", false, [](bool) {});
+    return answer(Answer::error("a print is already running"));
+  }
 
   auto waiter = std::move(p.pdf_waiter);
   p.pdf_waiter = nullptr;
@@ -106,12 +105,19 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   }
   job.paper = *paper;
   job.pages = std::move(pages);
+  // What the page names the print by: the file name it proposes, the title.
+  std::string stem = "output";
+  for (auto [key, out] : {std::pair{"name", &stem}, std::pair{"title", &job.title}}) {
+    auto it = args.find(key);
+    if (it != args.end() && it->is_string() && !it->get<std::string>().empty()) *out = it->get<std::string>();
+  }
   g_debug("print: paper %s %.1f x %.1f mm %s, %zu sheets", job.paper.name.empty() ? "(custom)" : job.paper.name.c_str(),
           job.paper.width_mm, job.paper.height_mm, job.paper.landscape ? "landscape" : "portrait", job.pages.size());
 
-  register_bundled_fonts(font_dir());
+  register_bundled_fonts(p.setup.font_dir);
 
   GtkPrintSettings* settings = next_print_settings(p.last_settings, &job.paper);
+  propose_output_file(settings, stem);
   if (choices && job.pdf_path) {
     // The dialog opens with "Print to File" into this file and these choices
     // made; the test presses Print.
@@ -127,9 +133,11 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   }
   auto shared_waiter = std::make_shared<std::function<void(Answer)>>(std::move(waiter));
   p.sheets_printing = true;
+  tell_page_printing(true);
   auto refused = start_sheet_print(parent_window(), std::move(job), settings, [shared_waiter](SheetPrintEnd end) {
     Printing& p = printing();
     p.sheets_printing = false;
+    tell_page_printing(false);
     switch (end.result) {
       case GTK_PRINT_OPERATION_RESULT_APPLY:
         keep_settings(end.settings);
@@ -145,6 +153,7 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   g_object_unref(settings);
   if (refused) {
     p.sheets_printing = false;
+    tell_page_printing(false);
     report_failure(*refused, *shared_waiter);
     return answer(Answer::error(*refused));
   }

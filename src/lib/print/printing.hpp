@@ -25,8 +25,10 @@ struct PrintingSetup {
 void attach_printing(WebKitWebView* view, PrintingSetup setup);
 
 // The page's print requests:
-//   print_sheets {size, pages}: prints `pages` (the SVG markup of each sheet)
-//     on the paper that `size`, the page rule's size, names; answers null as
+//   print_sheets {size, pages, name?, title?}: prints `pages` (the SVG markup
+//     of each sheet) on the paper that `size`, the page rule's size, names;
+//     "Print to File" proposes `name` plus ".pdf", and `title` names the
+//     print job and the PDF's Title; answers null as
 //     soon as the print dialog opens, or an error when nothing can be printed
 //   print_page_setup {size, margin}: the page rule, sent just before the web
 //     view's own print

@@ -1,5 +1,6 @@
 #include "lib/print/sheet_print.hpp"
 
+#include <cairo-pdf.h>
 #include <librsvg/rsvg.h>
 
 #include <memory>
@@ -19,6 +20,7 @@ struct RunningPrint {
   GtkPrintOperation* operation = nullptr;
   std::function<void(SheetPrintEnd)> done;
   bool reported = false;      // `done` was called
+  bool titled = false;        // the file's title is set
   std::string drawing_error;  // a sheet that failed to draw
 
   ~RunningPrint() {
@@ -66,6 +68,11 @@ void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint p
   // never instead of it. (Those choices are laid out in points whatever
   // unit the operation is given, so the operation keeps its default unit.)
   cairo_t* cr = gtk_print_context_get_cairo_context(context);
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (!run->titled && !run->job.title.empty() && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_PDF) {
+    cairo_pdf_surface_set_metadata(target, CAIRO_PDF_METADATA_TITLE, run->job.title.c_str());
+    run->titled = true;
+  }
   cairo_save(cr);
   cairo_scale(cr, gtk_print_context_get_dpi_x(context) / kMmPerInch, gtk_print_context_get_dpi_y(context) / kMmPerInch);
   PaperBox box = oriented_size(run->job.paper);
@@ -116,6 +123,7 @@ std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob jo
 
   GtkPrintOperation* operation = gtk_print_operation_new();
   run->operation = operation;
+  if (!run->job.title.empty()) gtk_print_operation_set_job_name(operation, run->job.title.c_str());
   gtk_print_operation_set_n_pages(operation, static_cast<gint>(run->pages.size()));
   gtk_print_operation_set_use_full_page(operation, TRUE);
   gtk_print_operation_set_allow_async(operation, TRUE);

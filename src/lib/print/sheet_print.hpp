@@ -16,6 +16,7 @@ struct SheetPrintJob {
   PagePaper paper;
   std::vector<std::string> pages;       // the SVG markup of each sheet, in order
   std::optional<std::string> pdf_path;  // print into this PDF file without the dialog
+  std::string title;                    // the print job's name and a PDF's Title
 };
 
 // How a print ended.

@@ -71,14 +71,17 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
       });
   };
   const webkitPrint = window.print.bind(window);
-  define('print', () => {
+  // The page names what it prints ({name, title}), for the proposed file
+  // name and the printed file's title.
+  define('print', (job) => {
     let rule = { size: '', margin: '' };
     let pages = [];
     try { rule = pageRule(); } catch (e) { /* no page rule */ }
     try { pages = sheetPages(); } catch (e) { pages = []; }
     // Sheets print through the host, one page each at true size.
     if (pages.length > 0) {
-      post('print_sheets', { size: rule.size, pages }).catch(() => {});
+      const named = job && typeof job === 'object' ? job : {};
+      post('print_sheets', { size: rule.size, pages, name: text(named.name), title: text(named.title) }).catch(() => {});
       return;
     }
     // Anything else as the web view lays it out; the page rule is sent
