@@ -1,6 +1,7 @@
 #include "lib/print/sheet_print.hpp"
 
 #include <cairo-pdf.h>
+#include <gtk/gtkunixprint.h>
 #include <librsvg/rsvg.h>
 
 #include <memory>
@@ -100,6 +101,58 @@ void on_done(GtkPrintOperation* operation, GtkPrintOperationResult result, gpoin
   report(run, result == GTK_PRINT_OPERATION_RESULT_CANCEL ? result : GTK_PRINT_OPERATION_RESULT_APPLY, "");
 }
 
+// "Print to File" offers PDF only: the print system's PostScript sets every
+// letter as outlines without fonts, and its SVG of several pages is an SVG 1.2
+// page set that viewers draw blank (the program has its own SVG export).
+bool is_unfit_format_choice(GtkWidget* widget) {
+  if (!GTK_IS_TOGGLE_BUTTON(widget) || !GTK_IS_BUTTON(widget)) return false;
+  const gchar* label = gtk_button_get_label(GTK_BUTTON(widget));
+  if (!label) return false;
+  std::string plain;
+  for (const char* c = label; *c; ++c)
+    if (*c != '_') plain += static_cast<char>(g_ascii_tolower(*c));
+  return plain == "postscript" || plain == "svg";
+}
+
+void hide_unfit_formats(GtkWidget* widget, gpointer) {
+  if (is_unfit_format_choice(widget)) gtk_widget_hide(widget);
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), hide_unfit_formats, nullptr);
+}
+
+void on_printer_chosen(GObject* dialog, GParamSpec*, gpointer) {
+  // The printer's options are laid out once it is chosen.
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        hide_unfit_formats(GTK_WIDGET(data), nullptr);
+        g_object_unref(data);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(dialog));
+}
+
+// The dialog that the operation just opened over `parent`.
+GtkPrintUnixDialog* open_print_dialog(GtkWindow* parent) {
+  GtkPrintUnixDialog* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_window_get_transient_for(GTK_WINDOW(w->data)) == parent)
+      found = GTK_PRINT_UNIX_DIALOG(w->data);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Offers in the dialog only what prints right: no preview (the print system
+// previews through a viewer that is not there, leaving its file behind), and
+// PDF as the one file format.
+void offer_fit_choices(GtkPrintUnixDialog* dialog) {
+  GtkPrintCapabilities capabilities = gtk_print_unix_dialog_get_manual_capabilities(dialog);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      dialog, static_cast<GtkPrintCapabilities>(capabilities & ~GTK_PRINT_CAPABILITY_PREVIEW));
+  g_signal_connect(dialog, "notify::selected-printer", G_CALLBACK(on_printer_chosen), nullptr);
+  on_printer_chosen(G_OBJECT(dialog), nullptr, nullptr);
+}
+
 }  // namespace
 
 std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob job, GtkPrintSettings* settings,
@@ -145,6 +198,9 @@ std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob jo
   GtkPrintOperationResult result = gtk_print_operation_run(
       operation, raw->job.pdf_path ? GTK_PRINT_OPERATION_ACTION_EXPORT : GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG,
       parent, &error);
+  if (result == GTK_PRINT_OPERATION_RESULT_IN_PROGRESS && !raw->job.pdf_path) {
+    if (GtkPrintUnixDialog* dialog = open_print_dialog(parent)) offer_fit_choices(dialog);
+  }
   // A run that ended at once may not have said so through `done`.
   if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS && !raw->reported) {
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR)
