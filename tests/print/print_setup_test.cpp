@@ -72,8 +72,8 @@ TEST(PrintSetup, PrintToFileProposesTheBoreholesNameInTheLastFolder) {
   };
   const Case cases[] = {
       {nullptr, nullptr, "(unset)"},
-      {"file:///home/geolog/vrty/2026-900_T-6.pdf", "pdf", "file:///home/geolog/vrty"},
-      {"file:///tmp/output.ps", "ps", "file:///tmp"},
+      {"file:///home/geolog/vrty/2026-900_T-6.pdf", "pdf", "/home/geolog/vrty"},
+      {"file:///tmp/output.ps", "ps", "/tmp"},
   };
   for (const auto& c : cases) {
     GtkPrintSettings* settings = gtk_print_settings_new();

@@ -61,12 +61,11 @@ void propose_output_file(GtkPrintSettings* settings, const std::string& stem) {
   if (const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
     GFile* file = g_file_new_for_uri(uri);
     GFile* folder = g_file_get_parent(file);
-    if (folder) {
-      gchar* folder_uri = g_file_get_uri(folder);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder_uri);
-      g_free(folder_uri);
-      g_object_unref(folder);
-    }
+    // The file printer takes the folder as a local path.
+    gchar* folder_path = folder ? g_file_get_path(folder) : nullptr;
+    if (folder_path) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder_path);
+    g_free(folder_path);
+    if (folder) g_object_unref(folder);
     g_object_unref(file);
     gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
   }
