@@ -165,13 +165,21 @@ async function answerPrintDialog(keys) {
   assert.equal(printDialog(), '', 'the print dialog closes');
 }
 
+/** Ctrl+P in the program's window (an X key event). */
+function pressCtrlP() {
+  const win = x('search', '--onlyvisible', '--name', '^Stralo$').split('\n')[0];
+  assert.ok(win, 'the program window');
+  x('windowfocus', '--sync', win);
+  x('key', 'ctrl+p');
+}
+
 /** Ctrl+P, and Print in the dialog that opens with "Print to File" into `file` and `choices` made. */
 function printThroughDialog(app, file, choices) {
   rmSync(file, { force: true });
   return app.printToFile(
     file,
     async () => {
-      await app.keys(Keys.Control, 'p');
+      pressCtrlP();
       await answerPrintDialog(['alt+p']);
     },
     choices,
@@ -270,7 +278,10 @@ function choiceFaults(file, inks, paper, { up = 1, scale = 1 }, label) {
   const sizes = pageSizes(file);
   if (sizes.length !== pages) fault(`${sizes.length} pages for ${inks.length} sheets, ${up} per side`);
   const texts = pageTexts(file, { layout: false });
-  const images = renderPages(file, 50);
+  // Rendered so that a sheet's pixels are as big as on the plain pages
+  // (rendered at 50 dpi): thin light lines then stay as dark as there.
+  const shrink = up === 2 ? Math.SQRT1_2 : up === 4 ? 0.5 : scale;
+  const images = renderPages(file, 50 / shrink);
   const near = (a, b) => Math.abs(a - b) <= 1.5;
   for (let p = 0; p < Math.min(pages, sizes.length); p++) {
     const on = inks.slice(p * up, (p + 1) * up);
@@ -296,7 +307,7 @@ function choiceFaults(file, inks, paper, { up = 1, scale = 1 }, label) {
     const drawn = slotsOf(paper, up).map((slot) => inkBox(img, slot)).filter(Boolean);
     if (drawn.length !== on.length) fault(`page ${p + 1}: ${drawn.length} parts drawn for ${on.length} sheets`);
     const turned = up === 2;
-    const s = up === 2 ? Math.SQRT1_2 : 0.5;
+    const s = shrink;
     const sizes = on.map((ink) => ({
       w: (turned ? ink.bottom - ink.top : ink.right - ink.left) * s,
       h: (turned ? ink.right - ink.left : ink.bottom - ink.top) * s,
@@ -625,10 +636,11 @@ describe('printing sheets when the font cache cannot be used', () => {
       const file = join(dir, 'fonts.pdf');
       assert.deepEqual(await app.printToFile(file), { pages: 1 });
       const running = privateFolders(tmp);
+      // The user closes the window; the program ends.
+      await app.closeWindow().catch(() => {});
+      for (let i = 0; i < 100 && privateFolders(tmp).length > 0; i++) await sleep(100);
       await app.stop();
       app = null;
-      // The program's processes end a moment after the session.
-      for (let i = 0; i < 50 && privateFolders(tmp).length > 0; i++) await sleep(100);
       return { dir, faces: faces(file), running, after: privateFolders(tmp) };
     } catch (e) {
       await app?.stop();

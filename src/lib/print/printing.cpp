@@ -191,6 +191,9 @@ void attach_printing(WebKitWebView* view, PrintingSetup setup) {
   p.setup = std::move(setup);
   p.view = view;
   g_signal_connect(view, "print", G_CALLBACK(on_web_print), nullptr);
+  // The program ends as its window goes, without running destructors: the
+  // private font folder of this run goes with the view.
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { remove_private_font_dir(); }), nullptr);
 }
 
 bool handle_print_command(std::string_view cmd, const json& args, std::function<void(Answer)> answer) {

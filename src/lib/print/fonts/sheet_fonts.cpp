@@ -7,6 +7,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -146,6 +147,18 @@ PrivateFontDir::~PrivateFontDir() {
   if (!path_.empty()) fs::remove_all(path_, ec);
 }
 
+namespace {
+
+// The private font folder of this run, once one was needed.
+std::unique_ptr<PrivateFontDir>& private_font_dir() {
+  static std::unique_ptr<PrivateFontDir> dir;
+  return dir;
+}
+
+}  // namespace
+
+void remove_private_font_dir() { private_font_dir().reset(); }
+
 const BundledFonts& register_bundled_fonts(const fs::path& dir) {
   static const BundledFonts result = [&dir] {
     BundledFonts r;
@@ -156,12 +169,13 @@ const BundledFonts& register_bundled_fonts(const fs::path& dir) {
     if (unwritable) {
       // The cache cannot hold the right files: this run's own folder can.
       for (const auto& problem : cache_problems) g_message("print fonts: %s; using a private folder", problem.c_str());
-      static PrivateFontDir private_dir;
-      if (private_dir.path().empty()) {
+      auto& private_dir = private_font_dir();
+      private_dir = std::make_unique<PrivateFontDir>();
+      if (private_dir->path().empty()) {
         r.problems = std::move(cache_problems);
         r.problems.push_back("no private folder for the print fonts");
       } else {
-        files = place_bundled_fonts(private_dir.path(), &r.problems);
+        files = place_bundled_fonts(private_dir->path(), &r.problems);
       }
     } else {
       r.problems = std::move(cache_problems);

@@ -39,10 +39,14 @@ int register_font_files(const std::vector<FontFile>& files, std::vector<std::str
 // very faces the page measured it with: place_bundled_fonts, then
 // register_font_files. When `dir` is empty or cannot be made to hold the
 // right files (not writable, a damaged file that cannot be replaced), the
-// fonts go into a private temporary folder that is removed when the program
-// ends. Does its work on the first call only (and logs its problems then);
+// fonts go into a private temporary folder, which remove_private_font_dir
+// removes (when the program's window goes: the program ends without
+// running destructors). Does its work on the first call only (and logs its problems then);
 // later calls return the first result.
 const BundledFonts& register_bundled_fonts(const std::filesystem::path& dir);
+
+// Removes the private font folder of this run, if one was made.
+void remove_private_font_dir();
 
 // A new private temporary folder, removed with everything in it when the
 // object goes (for the program's fonts: when the program ends). Its path is
