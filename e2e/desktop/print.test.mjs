@@ -553,6 +553,44 @@ describe('printing sheets', () => {
     assert.deepEqual(faults, []);
   });
 
+  test('while a print is being made the status bar says so, and a second print is refused with a short message', async () => {
+    await showTab(app, 'T-6');
+    const windows = () => x('search', '--onlyvisible', '--name', '^Stralo$').split('\n').filter(Boolean);
+    const [main] = windows();
+    const statusText = () => app.evaluate(() => document.querySelector('.status .printing')?.textContent ?? null);
+    assert.equal(await statusText(), null);
+    pressCtrlP();
+    let dialog = '';
+    for (let i = 0; i < 100 && !dialog; i++) {
+      await sleep(100);
+      dialog = printDialog();
+    }
+    assert.ok(dialog, 'the print dialog opens');
+    await app.waitFor(() => document.querySelector('.status .printing') !== null);
+    assert.equal(await statusText(), 'Připravuji tisk…');
+    const second = await app.invoke('print_sheets', { size: 'A4', pages: ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 210 297"/>'] });
+    assert.deepEqual(second, { ok: false, error: 'a print is already running' });
+    let box = '';
+    for (let i = 0; i < 50 && !box; i++) {
+      await sleep(100);
+      box = windows().find((w) => w !== main) ?? '';
+    }
+    assert.ok(box, 'a message box says the print is refused');
+    x('windowfocus', '--sync', box);
+    x('key', 'Return');
+    for (let i = 0; i < 50 && windows().length > 1; i++) await sleep(100);
+    assert.deepEqual(windows(), [main], 'the box closes');
+    for (let i = 0; i < 100 && printDialog(); i++) {
+      if (i % 20 === 0) {
+        x('windowfocus', '--sync', dialog);
+        x('key', 'Escape');
+      }
+      await sleep(100);
+    }
+    assert.equal(printDialog(), '', 'the print dialog is cancelled');
+    await app.waitFor(() => document.querySelector('.status .printing') === null);
+  });
+
   test('the print dialog: Ctrl+P, "Print to File", Print into the borehole\'s own file name; the next print keeps the printer and follows the new paper', async () => {
     // "Print to File" proposes the name the SVG export gives, in the
     // program's folder at first and then in the folder printed to last.
