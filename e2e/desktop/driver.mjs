@@ -41,8 +41,11 @@
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
 //   Printing
-//     await app.printToFile(path, start)     the next print of sheets goes into the PDF file `path`
-//                                            without the dialog; `start` (default: Ctrl+P) starts it; resolves
+//     await app.printToFile(path, start, choices)   the next print of sheets goes into the file `path`
+//                                            without the dialog; `start` (default: Ctrl+P) starts it;
+//                                            with `choices` (print settings such as {'number-up': '2'}) the
+//                                            dialog opens on "Print to File" into `path` with them made, and
+//                                            `start` must also press its Print button;
 //                                            resolves with {pages} once the file is written
 //   Pictures
 //     await app.screenshot(file)             the whole window as PNG, once fonts and the last change are painted
@@ -485,12 +488,13 @@ class StraloApp {
     if (!r.ok) throw new Error(r.error);
   }
 
-  async printToFile(path, start = () => this.keys(Keys.Control, 'p')) {
+  async printToFile(path, start = () => this.keys(Keys.Control, 'p'), choices = undefined) {
     await this.execute(
       `window.__straloPrinted = window.webkit.messageHandlers.stralo
-         .postMessage(JSON.stringify({ cmd: 'test_print_to_file', args: { path: arguments[0] } })).then(JSON.parse)
+         .postMessage(JSON.stringify({ cmd: 'test_print_to_file', args: { path: arguments[0], choices: arguments[1] ?? undefined } })).then(JSON.parse)
          .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: String(e && e.message !== undefined ? e.message : e) }));`,
       path,
+      choices ?? null,
     );
     await start();
     const r = await this.evaluate(() => window.__straloPrinted);

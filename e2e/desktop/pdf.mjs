@@ -38,12 +38,41 @@ export function pageWords(file) {
     );
 }
 
-/** Each page's text as a reader would copy it. */
-export function pageTexts(file) {
-  const text = run('pdftotext', ['-layout', file, '-']);
+/** Each page's text as a reader would copy it (laid out as on paper, or in drawing order). */
+export function pageTexts(file, { layout = true } = {}) {
+  const text = run('pdftotext', [...(layout ? ['-layout'] : []), file, '-']);
   const pages = text.split('\f');
   if (pages.at(-1).trim() === '') pages.pop();
   return pages;
+}
+
+/** The document's Title. */
+export function pdfTitle(file) {
+  return /^Title:\s+(.*)$/m.exec(run('pdfinfo', [file]))?.[1] ?? '';
+}
+
+/**
+ * The box of everything drawn darker than `limit` on a rendered page, in mm:
+ * { left, top, right, bottom }, or null on a blank area. `area` (mm) limits
+ * the search.
+ */
+export function inkBox(img, area = { left: 0, top: 0, right: img.width / img.mm, bottom: img.height / img.mm }, limit = 160) {
+  const px = (mm, max) => Math.max(0, Math.min(max, Math.round(mm * img.mm)));
+  let box = null;
+  for (let y = px(area.top, img.height); y < px(area.bottom, img.height); y++) {
+    for (let x = px(area.left, img.width); x < px(area.right, img.width); x++) {
+      if (img.data[y * img.width + x] >= limit) continue;
+      if (!box) box = { left: x, top: y, right: x, bottom: y };
+      else {
+        if (x < box.left) box.left = x;
+        if (x > box.right) box.right = x;
+        if (y < box.top) box.top = y;
+        if (y > box.bottom) box.bottom = y;
+      }
+    }
+  }
+  if (!box) return null;
+  return { left: box.left / img.mm, top: box.top / img.mm, right: (box.right + 1) / img.mm, bottom: (box.bottom + 1) / img.mm };
 }
 
 /** The fonts of the file: [{ name, embedded }]. */
@@ -82,10 +111,11 @@ function readPgm(path) {
  * Every page rendered in grey at `dpi`: [{ width, height, data (a byte per
  * pixel, 0 is black), mm (pixels per millimetre) }].
  */
-export function renderPages(file, dpi = 100) {
+export function renderPages(file, dpi = 100, { page } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'stralo-pdf-'));
   try {
-    execFileSync('pdftoppm', ['-r', String(dpi), '-gray', file, join(dir, 'page')]);
+    const only = page ? ['-f', String(page), '-l', String(page)] : [];
+    execFileSync('pdftoppm', ['-r', String(dpi), '-gray', ...only, file, join(dir, 'page')]);
     return readdirSync(dir)
       .filter((f) => f.endsWith('.pgm'))
       .sort((a, b) => Number(/(\d+)\.pgm$/.exec(a)[1]) - Number(/(\d+)\.pgm$/.exec(b)[1]))

@@ -3,17 +3,19 @@
 // of the paper sees it: one page per sheet on the sheet's paper, the frame
 // where the sheet's coordinates put it, the footer's sheet number on its
 // page, text as text in embedded fonts, hatches as vector drawing, no blank
-// page. One program start serves every print; the last test goes through the
-// real print dialog with X key events.
+// page. One program start serves every print; the dialog's choices (pages per
+// side, scale) and the file name it proposes go through the real print dialog
+// with X key events. Fonts with a cache that cannot be used get program starts
+// of their own.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, renameSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { printBoreholes, storeSite } from '../fixtures/print.mjs';
+import { printBorehole, printBoreholes, storeSite } from '../fixtures/print.mjs';
 import { Keys, makeTempDir, startStralo } from './driver.mjs';
-import { PT_PER_MM, fonts, imageCount, pageSizes, pageTexts, pageWords, renderPages } from './pdf.mjs';
+import { PT_PER_MM, fonts, imageCount, inkBox, pageSizes, pageTexts, pageWords, pdfTitle, renderPages } from './pdf.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const SITE_CODE = '2026-900';
@@ -127,6 +129,63 @@ function drawnSheets(app) {
   });
 }
 
+
+// ---- the print dialog ----
+
+const x = (...args) => {
+  try {
+    return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+  } catch {
+    return '';
+  }
+};
+const printDialog = () => x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
+
+/**
+ * Waits for the print dialog and presses `keys` in it (again every two
+ * seconds: it lists its printers a moment after it shows) until it closes.
+ */
+async function answerPrintDialog(keys) {
+  let dialog = '';
+  for (let i = 0; i < 100 && !dialog; i++) {
+    await sleep(100);
+    dialog = printDialog();
+  }
+  assert.ok(dialog, 'the print dialog opens');
+  for (let i = 0; i < 300 && printDialog(); i++) {
+    if (i % 20 === 5) {
+      x('windowfocus', '--sync', dialog);
+      for (const key of keys) {
+        x('key', key);
+        await sleep(200);
+      }
+    }
+    await sleep(100);
+  }
+  assert.equal(printDialog(), '', 'the print dialog closes');
+}
+
+/** Ctrl+P in the program's window (an X key event). */
+function pressCtrlP() {
+  const win = x('search', '--onlyvisible', '--name', '^Stralo$').split('\n')[0];
+  assert.ok(win, 'the program window');
+  x('windowfocus', '--sync', win);
+  x('key', 'ctrl+p');
+}
+
+/** Ctrl+P, and Print in the dialog that opens with "Print to File" into `file` and `choices` made. */
+function printThroughDialog(app, file, choices) {
+  rmSync(file, { force: true });
+  return app.printToFile(
+    file,
+    async () => {
+      pressCtrlP();
+      await answerPrintDialog(['alt+p']);
+    },
+    choices,
+  );
+}
+
 // ---- the paper ----
 
 const isDark = (v) => v < 128;
@@ -187,6 +246,80 @@ function footerFaults(words, sheet, page, count) {
   if (footer.anchor !== 'middle' && Math.abs(end - footer.x) > TOLERANCE_MM)
     return [`the footer line is anchored at ${end.toFixed(2)} mm, drawn at ${footer.x} mm`];
   return [];
+}
+
+
+/** The parts of the paper that pages per side cut it into. */
+function slotsOf(paper, up) {
+  const { w: W, h: H } = paper;
+  if (up === 2) return W > H ? [{ left: 0, top: 0, right: W / 2, bottom: H }, { left: W / 2, top: 0, right: W, bottom: H }] : [{ left: 0, top: 0, right: W, bottom: H / 2 }, { left: 0, top: H / 2, right: W, bottom: H }];
+  return [
+    { left: 0, top: 0, right: W / 2, bottom: H / 2 },
+    { left: W / 2, top: 0, right: W, bottom: H / 2 },
+    { left: 0, top: H / 2, right: W / 2, bottom: H },
+    { left: W / 2, top: H / 2, right: W, bottom: H },
+  ];
+}
+
+
+/**
+ * What a print with the dialog's pages per side (`up`) or `scale` must show:
+ * each sheet whole, as big as the choice makes it, where it puts it, no blank
+ * page. `inks` are the boxes (mm) that each sheet's drawing takes on its own
+ * true-size page; `paper` the paper as it lies, in mm. Pages per side cut the
+ * paper into halves across its long side (each sheet turned a quarter and
+ * shrunk to fit: 1/sqrt(2) on ISO papers) or into quarters (halved); a scale
+ * grows or shrinks each sheet from the paper's corner, cut at its edges.
+ */
+function choiceFaults(file, inks, paper, { up = 1, scale = 1 }, label) {
+  const faults = [];
+  const fault = (text) => faults.push(`${label}: ${text}`);
+  const pages = Math.ceil(inks.length / up);
+  const sizes = pageSizes(file);
+  if (sizes.length !== pages) fault(`${sizes.length} pages for ${inks.length} sheets, ${up} per side`);
+  const texts = pageTexts(file, { layout: false });
+  // Rendered so that a sheet's pixels are as big as on the plain pages
+  // (rendered at 50 dpi): thin light lines then stay as dark as there.
+  const shrink = up === 2 ? Math.SQRT1_2 : up === 4 ? 0.5 : scale;
+  const images = renderPages(file, 50 / shrink);
+  const near = (a, b) => Math.abs(a - b) <= 1.5;
+  for (let p = 0; p < Math.min(pages, sizes.length); p++) {
+    const on = inks.slice(p * up, (p + 1) * up);
+    const numbers = [...(texts[p] ?? '').replace(/\s+/g, ' ').matchAll(/List (\d+) \/ \d+/g)].map((m) => Number(m[1]));
+    const want = on.map((_, i) => p * up + i + 1);
+    // Grown beyond the paper, a sheet loses its footer with the number.
+    if (scale <= 1 && [...numbers].sort((a, b) => a - b).join() !== want.join()) fault(`page ${p + 1} reads sheets ${numbers} for ${want}`);
+    const img = images[p];
+    if (up === 1) {
+      const ink = on[0];
+      const got = inkBox(img);
+      const expected = {
+        left: ink.left * scale,
+        top: ink.top * scale,
+        right: Math.min(paper.w, ink.right * scale),
+        bottom: Math.min(paper.h, ink.bottom * scale),
+      };
+      if (!got) fault(`page ${p + 1} is blank`);
+      else if (!Object.keys(expected).every((edge) => near(got[edge], expected[edge])))
+        fault(`page ${p + 1} is drawn over ${JSON.stringify(got)} mm, not ${JSON.stringify(expected)}`);
+      continue;
+    }
+    const drawn = slotsOf(paper, up).map((slot) => inkBox(img, slot)).filter(Boolean);
+    if (drawn.length !== on.length) fault(`page ${p + 1}: ${drawn.length} parts drawn for ${on.length} sheets`);
+    const turned = up === 2;
+    const s = shrink;
+    const sizes = on.map((ink) => ({
+      w: (turned ? ink.bottom - ink.top : ink.right - ink.left) * s,
+      h: (turned ? ink.right - ink.left : ink.bottom - ink.top) * s,
+    }));
+    for (const box of drawn) {
+      const w = box.right - box.left;
+      const h = box.bottom - box.top;
+      if (!sizes.some((size) => near(w, size.w) && near(h, size.h)))
+        fault(`page ${p + 1}: a sheet drawn ${w.toFixed(1)} x ${h.toFixed(1)} mm, not ${sizes.map((x) => `${x.w.toFixed(1)} x ${x.h.toFixed(1)}`).join(' or ')}`);
+    }
+  }
+  return faults;
 }
 
 /**
@@ -339,15 +472,129 @@ describe('printing sheets', () => {
     assert.deepEqual(faults, [], `${lines.length} lines compared`);
   });
 
-  test('the print dialog: Ctrl+P, "Print to File", Print; the next print keeps the printer and follows the new paper', async () => {
-    const x = (...args) => {
-      try {
-        return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-      } catch {
-        return '';
+
+
+  test('hatch fills show no light lines between their pattern tiles at 96, 150 and 300 dpi', async () => {
+    await showTab(app, 'T-15');
+    await setOptions(app, { paper: 'A4', orientation: 'portrait', colorMode: 'color', margin: 10 });
+    await setZoom(app, 1);
+    // The shapes that hatches fill, in mm on the sheet.
+    const fills = await app.evaluate(() =>
+      [...document.querySelector('svg.log-page').querySelectorAll('rect')]
+        .filter((r) => /^url\(#/.test(r.getAttribute('fill') ?? '') && !r.closest('.ui, pattern, defs'))
+        .map((r) => ({ x: Number(r.getAttribute('x')), y: Number(r.getAttribute('y')), w: Number(r.getAttribute('width')), h: Number(r.getAttribute('height')), fill: r.getAttribute('fill') }))
+        .filter((r) => r.w >= 5 && r.h >= 5),
+    );
+    assert.ok(fills.length >= 3, `hatched shapes: ${fills.length}`);
+    const file = join(dir, 'hatches.pdf');
+    await app.printToFile(file);
+    // Inside a fill nothing is lighter than the tile's background: the ink
+    // only darkens it, a gap between tiles lets the white paper through.
+    const faults = [];
+    for (const dpi of [96, 150, 300]) {
+      const img = renderPages(file, dpi, { page: 1 })[0];
+      for (const f of fills) {
+        const px = (mm) => Math.round(mm * img.mm);
+        const counts = new Map();
+        const values = [];
+        for (let y = px(f.y + 0.5); y < px(f.y + f.h - 0.5); y++) {
+          for (let x = px(f.x + 0.5); x < px(f.x + f.w - 0.5); x++) {
+            const v = img.data[y * img.width + x];
+            values.push(v);
+            counts.set(v, (counts.get(v) ?? 0) + 1);
+          }
+        }
+        const background = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0];
+        const light = values.filter((v) => v > background + 12).length;
+        if (light > 0) faults.push(`${dpi} dpi, ${f.fill} at ${f.x},${f.y} mm: ${light} of ${values.length} pixels lighter than its background ${background}`);
       }
-    };
-    const output = join(dir, 'output.pdf');
+    }
+    assert.deepEqual(faults, []);
+  });
+
+  /** The borehole that has one sheet ('one') or about six ('many') on this paper; its sheets drawn. */
+  async function boreholeWith(paper, orientation, want) {
+    let best = null;
+    for (const hole of holes) {
+      await showTab(app, hole);
+      await setOptions(app, { paper, orientation, colorMode: 'color', margin: 10 });
+      await setZoom(app, 1);
+      const sheets = await drawnSheets(app);
+      const fit = want === 'one' ? (sheets.length === 1 ? 0 : Infinity) : sheets.length >= 4 ? Math.abs(sheets.length - 6) : Infinity;
+      if (fit < (best?.fit ?? Infinity)) best = { hole, sheets, fit };
+    }
+    assert.ok(best, `a borehole of ${want} sheets on ${paper} ${orientation}`);
+    await showTab(app, best.hole);
+    await setOptions(app, { paper, orientation, colorMode: 'color', margin: 10 });
+    return { hole: best.hole, sheets: await drawnSheets(app) };
+  }
+
+  test('pages per side 2 and 4, scale 50 % and 200 % from the print dialog: every sheet whole, in the place and size the choice gives it', async () => {
+    const cases = [
+      { paper: 'A4', orientation: 'portrait', want: 'one', choice: { up: 2 } },
+      { paper: 'A4', orientation: 'portrait', want: 'many', choice: { up: 4 } },
+      { paper: 'A4', orientation: 'portrait', want: 'many', choice: { scale: 0.5 } },
+      { paper: 'A3', orientation: 'landscape', want: 'many', choice: { up: 2 } },
+      { paper: 'A3', orientation: 'landscape', want: 'one', choice: { scale: 2 } },
+    ];
+    const faults = [];
+    for (const c of cases) {
+      const { hole, sheets } = await boreholeWith(c.paper, c.orientation, c.want);
+      const label = `${c.paper} ${c.orientation} ${hole} (${sheets.length} sheets) ${JSON.stringify(c.choice)}`;
+      // Each sheet's drawing on its own true-size page, to compare with.
+      const plain = join(dir, `plain-${c.paper}-${c.orientation}-${hole}.pdf`);
+      await app.printToFile(plain);
+      const inks = renderPages(plain, 50).map((img) => inkBox(img));
+      const choices = c.choice.up ? { 'number-up': String(c.choice.up) } : { scale: String(c.choice.scale * 100) };
+      const file = join(dir, `choice-${c.paper}-${c.orientation}-${hole}-${Object.values(choices)[0]}.pdf`);
+      assert.deepEqual(await printThroughDialog(app, file, choices), { pages: sheets.length }, label);
+      faults.push(...choiceFaults(file, inks, { w: sheets[0].w, h: sheets[0].h }, c.choice, label));
+    }
+    assert.deepEqual(faults, []);
+  });
+
+  test('while a print is being made the status bar says so, and a second print is refused with a short message', async () => {
+    await showTab(app, 'T-6');
+    const windows = () => x('search', '--onlyvisible', '--name', '^Stralo$').split('\n').filter(Boolean);
+    const [main] = windows();
+    const statusText = () => app.evaluate(() => document.querySelector('.status .printing')?.textContent ?? null);
+    assert.equal(await statusText(), null);
+    pressCtrlP();
+    let dialog = '';
+    for (let i = 0; i < 100 && !dialog; i++) {
+      await sleep(100);
+      dialog = printDialog();
+    }
+    assert.ok(dialog, 'the print dialog opens');
+    await app.waitFor(() => document.querySelector('.status .printing') !== null);
+    assert.equal(await statusText(), 'Připravuji tisk…');
+    const second = await app.invoke('print_sheets', { size: 'A4', pages: ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 210 297"/>'] });
+    assert.deepEqual(second, { ok: false, error: 'a print is already running' });
+    let box = '';
+    for (let i = 0; i < 50 && !box; i++) {
+      await sleep(100);
+      box = windows().find((w) => w !== main) ?? '';
+    }
+    assert.ok(box, 'a message box says the print is refused');
+    x('windowfocus', '--sync', box);
+    x('key', 'Return');
+    for (let i = 0; i < 50 && windows().length > 1; i++) await sleep(100);
+    assert.deepEqual(windows(), [main], 'the box closes');
+    for (let i = 0; i < 100 && printDialog(); i++) {
+      if (i % 20 === 0) {
+        x('windowfocus', '--sync', dialog);
+        x('key', 'Escape');
+      }
+      await sleep(100);
+    }
+    assert.equal(printDialog(), '', 'the print dialog is cancelled');
+    await app.waitFor(() => document.querySelector('.status .printing') === null);
+  });
+
+  test('the print dialog: Ctrl+P, "Print to File", Print into the borehole\'s own file name; the next print keeps the printer and follows the new paper', async () => {
+    // "Print to File" proposes the name the SVG export gives, in the
+    // program's folder at first and then in the folder printed to last.
+    const output = join(dir, `${SITE_CODE}_T-15.pdf`);
     /** Ctrl+P in the window, then `keys` in the print dialog; resolves once the file is whole. */
     const printThroughDialog = async (keys, pages) => {
       const win = x('search', '--onlyvisible', '--name', '^Stralo$').split('\n')[0];
@@ -393,6 +640,7 @@ describe('printing sheets', () => {
     // The list holds "Print to File" alone: Down selects it, Alt+P prints.
     await printThroughDialog(['Down', 'alt+p'], first.length);
     assert.deepEqual(faultsOf(output, first, 'first print from the dialog'), []);
+    assert.equal(pdfTitle(output), 'T-15 – Zkušební tisk');
     renameSync(output, join(dir, 'first-from-dialog.pdf'));
 
     // Another paper; the dialog opens with "Print to File" chosen already.
@@ -400,5 +648,88 @@ describe('printing sheets', () => {
     const second = await drawnSheets(app);
     await printThroughDialog(['alt+p'], second.length);
     assert.deepEqual(faultsOf(output, second, 'second print from the dialog'), []);
+  });
+});
+
+describe('printing sheets when the font cache cannot be used', () => {
+  const faces = (file) => [...new Set(fonts(file).map((f) => f.name.replace(/^[A-Z]{6}\+/, '')))].sort();
+  const privateFolders = (tmp) => readdirSync(tmp).filter((name) => name.startsWith('stralo-print-fonts-'));
+
+  /**
+   * One program start with this cache folder and a temporary folder of its
+   * own: prints a one-sheet borehole and tells the faces in the PDF and the
+   * private font folders there while it runs and after it has ended.
+   */
+  async function printWithCache(cache) {
+    const dir = makeTempDir('stralo-print-fonts-test-');
+    const tmp = join(dir, 'tmp');
+    mkdirSync(tmp);
+    let app;
+    try {
+      app = await startStralo({ cwd: dir, env: { XDG_CACHE_HOME: cache(dir), TMPDIR: tmp } });
+      await app.waitForElement('button.code', { timeoutMs: 30_000 });
+      await storeSite(app, 'Zkušební tisk', SITE_CODE, [printBorehole('T-6', 6)]);
+      await app.waitForElement('button.code', { timeoutMs: 30_000 });
+      await openPrintSite(app);
+      const file = join(dir, 'fonts.pdf');
+      assert.deepEqual(await app.printToFile(file), { pages: 1 });
+      const running = privateFolders(tmp);
+      // The user closes the window; the program ends.
+      await app.closeWindow().catch(() => {});
+      for (let i = 0; i < 100 && privateFolders(tmp).length > 0; i++) await sleep(100);
+      await app.stop();
+      app = null;
+      return { dir, faces: faces(file), running, after: privateFolders(tmp) };
+    } catch (e) {
+      await app?.stop();
+      rmSync(dir, { recursive: true, force: true });
+      throw e;
+    }
+  }
+
+  let usable;
+  before(async () => {
+    usable = await printWithCache((dir) => join(dir, 'cache'));
+  });
+  after(() => {
+    if (usable) rmSync(usable.dir, { recursive: true, force: true });
+  });
+
+  test('a usable cache holds the bundled faces, and no private folder is made', () => {
+    assert.ok(usable.faces.some((f) => f.startsWith('Arimo')), usable.faces.join());
+    assert.deepEqual(usable.running, []);
+    assert.ok(readdirSync(join(usable.dir, 'cache', 'cz.stralo.app', 'print-fonts')).length > 0);
+  });
+
+  test('a cache that cannot be made or holds a damaged file it cannot replace: the same faces, from a private folder removed at the end', async () => {
+    const cached = join(usable.dir, 'cache', 'cz.stralo.app', 'print-fonts');
+    const cases = [
+      // A cache path below a plain file cannot be made, even by root.
+      ['no cache', () => '/dev/null/cache'],
+      // Every cached file damaged, one of them where no file can be written.
+      [
+        'damaged cache',
+        (dir) => {
+          const cache = join(dir, 'cache');
+          const fontsDir = join(cache, 'cz.stralo.app', 'print-fonts');
+          cpSync(cached, fontsDir, { recursive: true });
+          const names = readdirSync(fontsDir);
+          for (const name of names) writeFileSync(join(fontsDir, name), 'damaged');
+          rmSync(join(fontsDir, names[0]));
+          mkdirSync(join(fontsDir, names[0], 'inside'), { recursive: true });
+          return cache;
+        },
+      ],
+    ];
+    for (const [label, cache] of cases) {
+      const run = await printWithCache(cache);
+      try {
+        assert.deepEqual(run.faces, usable.faces, `${label}: the faces printed`);
+        assert.equal(run.running.length, 1, `${label}: one private font folder while the program runs`);
+        assert.deepEqual(run.after, [], `${label}: the private font folder is gone once the program has ended`);
+      } finally {
+        rmSync(run.dir, { recursive: true, force: true });
+      }
+    }
   });
 });

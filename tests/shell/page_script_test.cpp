@@ -84,9 +84,10 @@ TEST_F(PageScript, ConfirmResolvesTrueExactlyForOk) {
   }
 }
 
-// A page of sheets: two page drawings (each with a screen-only mark and the
-// namespace declaration that the page's framework sets as a plain
-// attribute), a box that only shares the class, and the page rule.
+// A page of sheets: two page drawings (each with a screen-only mark, the
+// namespace declaration that the page's framework sets as a plain attribute,
+// and a hatch: a pattern tile with its background, and a shape it fills), a
+// box that only shares the class, and the page rule.
 constexpr const char* kSheetsPage = R"JS(
   const SVG = 'http://www.w3.org/2000/svg';
   class Node {
@@ -97,19 +98,40 @@ constexpr const char* kSheetsPage = R"JS(
       this.children = children;
       children.forEach((c) => (c.parent = this));
     }
-    cloneNode() {
+    cloneNode(deep = true) {
       return new Node(this.name, this.namespaceURI, Object.fromEntries(this.attributes.map((a) => [a.name, a.value])),
-                      this.children.map((c) => c.cloneNode()));
+                      deep ? this.children.map((c) => c.cloneNode()) : []);
+    }
+    get localName() { return this.name; }
+    get parentNode() { return this.parent; }
+    get firstElementChild() { return this.children[0] ?? null; }
+    getAttribute(name) { return this.attributes.find((a) => a.name === name)?.value ?? null; }
+    setAttribute(name, value) {
+      const a = this.attributes.find((x) => x.name === name);
+      if (a) a.value = String(value); else this.attributes.push({ name, value: String(value), namespaceURI: null });
+    }
+    removeAttribute(name) { this.attributes = this.attributes.filter((a) => a.name !== name); }
+    closest(name) { return this.name === name ? this : this.parent?.closest?.(name) ?? null; }
+    insertBefore(node, before) {
+      node.parent = this;
+      this.children.splice(this.children.indexOf(before), 0, node);
     }
     descendants() { return this.children.flatMap((c) => [c, ...c.descendants()]); }
     querySelectorAll(selector) {
       const cls = selector.startsWith('.') ? selector.slice(1) : null;
-      return this.descendants().filter((n) => !cls || (n.attributes.find((a) => a.name === 'class')?.value ?? '').split(' ').includes(cls));
+      const attr = /^\[(.+)\]$/.exec(selector)?.[1];
+      return this.descendants().filter((n) =>
+        cls ? (n.getAttribute('class') ?? '').split(' ').includes(cls) : attr ? n.getAttribute(attr) !== null : n.name === selector);
     }
     remove() { this.parent.children = this.parent.children.filter((c) => c !== this); }
     removeAttributeNode(attr) { this.attributes = this.attributes.filter((a) => a !== attr); }
   }
   const page = (n) => new Node('svg', SVG, { xmlns: SVG, class: 'log-page', viewBox: '0 0 297 210' }, [
+    new Node('defs', SVG, {}, [new Node('pattern', SVG, { id: `p${n}-CL`, width: '4', height: '2' }, [
+      new Node('rect', SVG, { width: '4', height: '2', fill: '#c8e0a0' }),
+      new Node('path', SVG, { d: 'M0 1H4', fill: 'none', stroke: '#111' }),
+    ])]),
+    new Node('rect', SVG, { id: 'li', x: '20', width: '10', fill: `url(#p${n}-CL)`, stroke: '#111' }),
     new Node('text', SVG, { x: '12' }),
     new Node('g', SVG, { class: 'ui' }, [new Node('rect', SVG, { class: 'hit' })]),
     new Node('text', SVG, { 'data-page': String(n) }),
@@ -135,17 +157,27 @@ constexpr const char* kSheetsPage = R"JS(
 
 TEST(PageScriptPrint, SheetsGoToTheHostWithThePaperOfThePageRule) {
   JSCContext* context = jsc_context_new();
-  std::string code = std::string(kFakePage) + kSheetsPage + page_script(false) + ";print();";
+  std::string code = std::string(kFakePage) + kSheetsPage + page_script(false) + ";print({name: '2026-900_T-6', title: 'T-6 – Most'});";
   g_object_unref(jsc_context_evaluate(context, code.c_str(), static_cast<gssize>(code.size())));
   ASSERT_EQ(jsc_context_get_exception(context), nullptr) << jsc_exception_report(jsc_context_get_exception(context));
   JSCValue* result = jsc_context_evaluate(context, "JSON.stringify([printed, posted.map((p) => p.message)])", -1);
   char* text = jsc_value_to_string(result);
   // Without the screen-only marks and without the plain namespace attribute;
-  // the web view's own print is not used.
-  EXPECT_STREQ(text,
-               R"([0,[{"cmd":"print_sheets","args":{"size":"A3 landscape","pages":[)"
-               R"("<svg class=\"log-page\" viewBox=\"0 0 297 210\"><text x=\"12\"></text><text data-page=\"1\"></text></svg>",)"
-               R"("<svg class=\"log-page\" viewBox=\"0 0 297 210\"><text x=\"12\"></text><text data-page=\"2\"></text></svg>"]}}]])");
+  // each hatch's background lies under its shape as a plain fill, its tile
+  // keeps the ink alone; the web view's own print is not used.
+  const std::string sheet = R"(<svg class=\"log-page\" viewBox=\"0 0 297 210\"><defs><pattern id=\"pN-CL\" width=\"4\" height=\"2\">)"
+                            R"(<path d=\"M0 1H4\" fill=\"none\" stroke=\"#111\"></path></pattern></defs>)"
+                            R"(<rect x=\"20\" width=\"10\" fill=\"#c8e0a0\" stroke=\"none\"></rect>)"
+                            R"(<rect id=\"li\" x=\"20\" width=\"10\" fill=\"url(#pN-CL)\" stroke=\"#111\"></rect>)"
+                            R"(<text x=\"12\"></text><text data-page=\"N\"></text></svg>)";
+  auto numbered = [&](char n) {
+    std::string s = sheet;
+    for (auto at = s.find('N'); at != std::string::npos; at = s.find('N', at + 1))
+      if (s[at - 1] == 'p' || s[at - 1] == '"') s[at] = n;
+    return s;
+  };
+  EXPECT_EQ(std::string(text), R"([0,[{"cmd":"print_sheets","args":{"size":"A3 landscape","pages":[")" + numbered('1') +
+                                   R"(",")" + numbered('2') + R"("],"name":"2026-900_T-6","title":"T-6 – Most"}}]])");
   g_free(text);
   g_object_unref(result);
   g_object_unref(context);

@@ -3,9 +3,18 @@ import { describe, expect, it } from 'vitest';
 import { newSite } from '../records/records';
 import { fakeStorage } from '../state/fakeStorage';
 import { Store } from '../state/store.svelte';
-import { printAfterSave } from './output';
+import { printAfterSave, printJob } from './output';
 
 describe('printing', () => {
+  it('names the print as the SVG export names its file, and titles it with the borehole and its site', () => {
+    const cases = [
+      { site: { code: '2026-041', name: 'Dálnice D3' }, hole: 'J-1', name: '2026-041_J-1', title: 'J-1 – Dálnice D3' },
+      { site: { code: '2026/041 A', name: '' }, hole: 'J 2', name: '2026_041_A_J_2', title: 'J 2 – 2026/041 A' },
+      { site: { code: '', name: 'Most' }, hole: 'V-3', name: 'Most_V-3', title: 'V-3 – Most' },
+    ];
+    for (const c of cases) expect(printJob(c.site, { name: c.hole })).toEqual({ name: c.name, title: c.title });
+  });
+
   it('before the store is ready neither saves nor prints', async () => {
     const log: string[] = [];
     await printAfterSave({ ready: false, flush: async () => void log.push('flush') }, () => log.push('print'));

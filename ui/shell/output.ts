@@ -1,6 +1,20 @@
 // The two output actions of the frame: printing the sheets and exporting them
 // as one SVG file.
+import type { Borehole, Site } from '../records/records';
 import type { Store } from '../state/store.svelte';
+import { sheetFileStem } from '../state/svgExport';
+
+/** What a print of a borehole's sheets is named by: the proposed file name (no extension) and the document's title. */
+export interface PrintJob {
+  name: string;
+  title: string;
+}
+
+export function printJob(site: Pick<Site, 'code' | 'name'>, borehole: Pick<Borehole, 'name'>): PrintJob {
+  const place = site.name.trim() || site.code.trim();
+  const name = borehole.name.trim();
+  return { name: sheetFileStem(site, borehole), title: place ? `${name} – ${place}` : name };
+}
 
 /**
  * Saves, then opens the web view's print dialog. Before the start-up load has

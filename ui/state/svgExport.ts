@@ -73,8 +73,13 @@ export function svgDocument(container: ParentNode | null | undefined, options: P
   ].join('\n');
 }
 
+/** The file name of a borehole's sheets without its extension: "{code}_{name}", the SVG file's and the PDF's. */
+export function sheetFileStem(site: Pick<Site, 'code' | 'name'>, borehole: Pick<Borehole, 'name'>): string {
+  return `${safeFileName(site.code || site.name)}_${safeFileName(borehole.name)}`;
+}
+
 export function svgFileName(site: Pick<Site, 'code' | 'name'>, borehole: Pick<Borehole, 'name'>): string {
-  return `${safeFileName(site.code || site.name)}_${safeFileName(borehole.name)}.svg`;
+  return `${sheetFileStem(site, borehole)}.svg`;
 }
 
 /** Writes the sheets as one SVG file; false when there is no page or the user cancelled. */

@@ -23,7 +23,7 @@
 #include "lib/shell/fs_commands.hpp"
 #include "lib/shell/fs_scope.hpp"
 #include "lib/shell/page_scripts.hpp"
-#include "lib/shell/printing.hpp"
+#include "lib/print/printing.hpp"
 #include "lib/shell/scheme.hpp"
 #include "lib/shell/startup_failure.hpp"
 #include "lib/shell/web_engine.hpp"

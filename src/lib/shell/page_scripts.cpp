@@ -51,8 +51,33 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
     }
     return found;
   };
-  // The sheets' page drawings as the SVG export copies them: without their
-  // screen-only marks (class ui), and with the namespace declarations left to
+  // Hatch fills for print: a PDF viewer draws each pattern tile on its own,
+  // and the soft edges of neighbouring tiles leave light lines between them
+  // where a tile paints its own background. So each tile's background goes
+  // under the filled shape as one plain fill, and the tiles carry only their
+  // ink.
+  const seamlessHatches = (copy) => {
+    const backgrounds = new Map();
+    for (const pattern of Array.from(copy.querySelectorAll('pattern'))) {
+      const first = pattern.firstElementChild;
+      if (first && first.localName === 'rect' && first.getAttribute('fill')) {
+        backgrounds.set(pattern.getAttribute('id'), first.getAttribute('fill'));
+        first.remove();
+      }
+    }
+    for (const el of Array.from(copy.querySelectorAll('[fill]'))) {
+      const ref = /^url\(#([^)]+)\)$/.exec(el.getAttribute('fill').trim());
+      const background = ref && backgrounds.get(ref[1]);
+      if (!background || el.closest('pattern')) continue;
+      const under = el.cloneNode(false);
+      under.removeAttribute('id');
+      under.setAttribute('fill', background);
+      under.setAttribute('stroke', 'none');
+      el.parentNode.insertBefore(under, el);
+    }
+  };
+  // The sheets' page drawings as the SVG export copies them (with seamless
+  // hatch fills): without their screen-only marks (class ui), and with the namespace declarations left to
   // the serializer, which would otherwise write them twice.
   const sheetPages = () => {
     const serializer = new XMLSerializer();
@@ -61,6 +86,7 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
       .map((page) => {
         const copy = page.cloneNode(true);
         for (const el of Array.from(copy.querySelectorAll('.ui'))) el.remove();
+        seamlessHatches(copy);
         for (const el of [copy, ...Array.from(copy.querySelectorAll('[xmlns]'))]) {
           for (const attr of Array.from(el.attributes)) {
             if (attr.namespaceURI === null && (attr.name === 'xmlns' || attr.name.startsWith('xmlns:'))) {
@@ -72,14 +98,17 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
       });
   };
   const webkitPrint = window.print.bind(window);
-  define('print', () => {
+  // The page names what it prints ({name, title}), for the proposed file
+  // name and the printed file's title.
+  define('print', (job) => {
     let rule = { size: '', margin: '' };
     let pages = [];
     try { rule = pageRule(); } catch (e) { /* no page rule */ }
     try { pages = sheetPages(); } catch (e) { pages = []; }
     // Sheets print through the host, one page each at true size.
     if (pages.length > 0) {
-      post('print_sheets', { size: rule.size, pages }).catch(() => {});
+      const named = job && typeof job === 'object' ? job : {};
+      post('print_sheets', { size: rule.size, pages, name: text(named.name), title: text(named.title) }).catch(() => {});
       return;
     }
     // Anything else as the web view lays it out; the page rule is sent

@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "lib/shell/page_setup.hpp"
+#include <string>
+
+#include "lib/print/page_setup.hpp"
 
 namespace stralo::shell {
 
@@ -17,5 +19,10 @@ void apply_sheet_paper(GtkPageSetup* setup, const PagePaper& paper);
 // last time in this run (`last`, may be null) as far as it carries over,
 // and the paper and orientation of `paper` (when given). A new object.
 GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* paper);
+
+// Makes "Print to File" propose `stem` plus the format's extension as the
+// file name, in the folder of the last file printed to (when there was one),
+// in PDF, the one format the sheets are printed to files in.
+void propose_output_file(GtkPrintSettings* settings, const std::string& stem);
 
 }  // namespace stralo::shell

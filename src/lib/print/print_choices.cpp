@@ -1,4 +1,4 @@
-#include "lib/shell/print_choices.hpp"
+#include "lib/print/print_choices.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "lib/shell/page_setup.hpp"
-#include "lib/shell/print_choices.hpp"
-#include "lib/shell/print_setup.hpp"
+#include "lib/print/page_setup.hpp"
+#include "lib/print/print_choices.hpp"
+#include "lib/print/print_setup.hpp"
 
 namespace stralo::shell {
 namespace {
@@ -62,6 +62,30 @@ TEST(PrintSetup, TheNextDialogKeepsPrinterAndCopiesButTakesTheSheetsPaper) {
   EXPECT_EQ(setting(plain, GTK_PRINT_SETTINGS_PAPER_FORMAT), "(unset)");
   g_object_unref(plain);
   g_object_unref(first);
+}
+
+TEST(PrintSetup, PrintToFileProposesTheBoreholesNameInTheLastFolder) {
+  struct Case {
+    const char* last_uri;  // nullptr: the first print to a file
+    const char* last_format;
+    const char* dir;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "(unset)"},
+      {"file:///home/geolog/vrty/2026-900_T-6.pdf", "pdf", "/home/geolog/vrty"},
+      {"file:///tmp/output.ps", "ps", "/tmp"},
+  };
+  for (const auto& c : cases) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    if (c.last_uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, c.last_uri);
+    if (c.last_format) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, c.last_format);
+    propose_output_file(settings, "2026-041_J-1");
+    EXPECT_EQ(setting(settings, GTK_PRINT_SETTINGS_OUTPUT_URI), "(unset)") << "no last file name is proposed";
+    EXPECT_EQ(setting(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR), c.dir);
+    EXPECT_EQ(setting(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME), "2026-041_J-1");
+    EXPECT_EQ(setting(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT), "pdf");
+    g_object_unref(settings);
+  }
 }
 
 TEST(PrintSetup, ASheetsPageIsItsPaperInItsOrientationWithoutMargins) {

@@ -1,4 +1,4 @@
-#include "lib/shell/font_files.hpp"
+#include "lib/print/fonts/font_files.hpp"
 
 #include <woff2/decode.h>
 #include <zlib.h>

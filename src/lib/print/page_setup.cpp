@@ -1,4 +1,4 @@
-#include "lib/shell/page_setup.hpp"
+#include "lib/print/page_setup.hpp"
 
 #include "lib/shell/ascii_text.hpp"
 

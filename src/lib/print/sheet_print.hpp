@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shell/page_setup.hpp"
+#include "lib/print/page_setup.hpp"
 
 namespace stralo::shell {
 
@@ -16,6 +16,7 @@ struct SheetPrintJob {
   PagePaper paper;
   std::vector<std::string> pages;       // the SVG markup of each sheet, in order
   std::optional<std::string> pdf_path;  // print into this PDF file without the dialog
+  std::string title;                    // the print job's name and a PDF's Title
 };
 
 // How a print ended.

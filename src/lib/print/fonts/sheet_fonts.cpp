@@ -1,4 +1,6 @@
-#include "lib/shell/sheet_fonts.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
+
+#include <glib.h>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -14,8 +17,8 @@
 
 #include "lib/shell/ascii_text.hpp"
 #include "lib/shell/embedded_files.hpp"
-#include "lib/shell/font_faces.hpp"
-#include "lib/shell/font_files.hpp"
+#include "lib/print/fonts/font_faces.hpp"
+#include "lib/print/fonts/font_files.hpp"
 #include "lib/shell/fs_commands.hpp"
 
 namespace stralo::shell {
@@ -91,12 +94,13 @@ std::optional<std::string> place_file(const fs::path& path, const std::string& b
 
 }  // namespace
 
-std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::string>* problems) {
+std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::string>* problems, bool* unwritable) {
   std::vector<FontFile> files;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
     problems->push_back("cannot create " + dir.string() + ": " + ec.message());
+    if (unwritable) *unwritable = true;
     return files;
   }
   std::set<fs::path> placed;
@@ -128,6 +132,7 @@ std::vector<FontFile> place_bundled_fonts(const fs::path& dir, std::vector<std::
       if (!placed.insert(target).second) continue;
       if (auto failed = place_file(target, *sfnt)) {
         problems->push_back(*failed);
+        if (unwritable) *unwritable = true;
         continue;
       }
       files.push_back({target, face.family});
@@ -162,10 +167,52 @@ int register_font_files(const std::vector<FontFile>& files, std::vector<std::str
   return taken;
 }
 
+PrivateFontDir::PrivateFontDir() {
+  if (gchar* made = g_dir_make_tmp("stralo-print-fonts-XXXXXX", nullptr)) {
+    path_ = made;
+    g_free(made);
+  }
+}
+
+PrivateFontDir::~PrivateFontDir() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+namespace {
+
+// The private font folder of this run, once one was needed.
+std::unique_ptr<PrivateFontDir>& private_font_dir() {
+  static std::unique_ptr<PrivateFontDir> dir;
+  return dir;
+}
+
+}  // namespace
+
+void remove_private_font_dir() { private_font_dir().reset(); }
+
 const BundledFonts& register_bundled_fonts(const fs::path& dir) {
   static const BundledFonts result = [&dir] {
     BundledFonts r;
-    r.faces = register_font_files(place_bundled_fonts(dir, &r.problems), &r.problems);
+    std::vector<FontFile> files;
+    bool unwritable = dir.empty();
+    std::vector<std::string> cache_problems;
+    if (!dir.empty()) files = place_bundled_fonts(dir, &cache_problems, &unwritable);
+    if (unwritable) {
+      // The cache cannot hold the right files: this run's own folder can.
+      for (const auto& problem : cache_problems) g_message("print fonts: %s; using a private folder", problem.c_str());
+      auto& private_dir = private_font_dir();
+      private_dir = std::make_unique<PrivateFontDir>();
+      if (private_dir->path().empty()) {
+        r.problems = std::move(cache_problems);
+        r.problems.push_back("no private folder for the print fonts");
+      } else {
+        files = place_bundled_fonts(private_dir->path(), &r.problems);
+      }
+    } else {
+      r.problems = std::move(cache_problems);
+    }
+    r.faces = register_font_files(files, &r.problems);
     for (const auto& problem : r.problems) g_warning("print fonts: %s", problem.c_str());
     return r;
   }();

@@ -1,4 +1,4 @@
-#include "lib/shell/font_faces.hpp"
+#include "lib/print/fonts/font_faces.hpp"
 
 #include "lib/shell/ascii_text.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lib/shell/embedded_files.hpp"
-#include "lib/shell/font_files.hpp"
+#include "lib/print/fonts/font_files.hpp"
 
 namespace stralo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/shell/printing.hpp"
+#include "lib/print/printing.hpp"
 
 #include <optional>
 #include <string>
@@ -7,10 +7,10 @@
 
 #include "lib/shell/dialogs.hpp"
 #include "lib/shell/fs_commands.hpp"
-#include "lib/shell/page_setup.hpp"
-#include "lib/shell/print_setup.hpp"
-#include "lib/shell/sheet_fonts.hpp"
-#include "lib/shell/sheet_print.hpp"
+#include "lib/print/page_setup.hpp"
+#include "lib/print/print_setup.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
+#include "lib/print/sheet_print.hpp"
 
 namespace stralo::shell {
 
@@ -29,6 +29,9 @@ struct Printing {
   bool sheets_printing = false;
   // Automation: the file the next sheet print goes to, and who waits for it.
   std::optional<std::string> next_pdf;
+  // ...and, when given, the dialog's choices (print settings keys) it is
+  // printed with through the print system's file printer.
+  std::optional<json> next_choices;
   std::function<void(Answer)> pdf_waiter;
 };
 
@@ -43,16 +46,12 @@ void keep_settings(GtkPrintSettings* used) {
   p.last_settings = used;
 }
 
-// Without a cache folder the fonts go to a private temporary one.
-std::filesystem::path font_dir() {
-  Printing& p = printing();
-  if (p.setup.font_dir.empty()) {
-    if (gchar* made = g_dir_make_tmp("stralo-print-fonts-XXXXXX", nullptr)) {
-      p.setup.font_dir = made;
-      g_free(made);
-    }
-  }
-  return p.setup.font_dir;
+// Tells the page whether a print is being made, for its status bar.
+void tell_page_printing(bool running) {
+  if (!printing().view) return;
+  std::string script = std::string("window.dispatchEvent(new CustomEvent('stralo-print', {detail: {running: ") +
+                       (running ? "true" : "false") + "}}));";
+  webkit_web_view_evaluate_javascript(printing().view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 GtkWindow* parent_window() {
@@ -86,13 +85,18 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
       return answer(Answer::error("invalid args `pages` for command `print_sheets`: expected a list of strings"));
     pages.push_back(page.get<std::string>());
   }
-  if (p.sheets_printing) return answer(Answer::error("a print is already running"));
+  if (p.sheets_printing) {
+    show_message_box(parent_window(), "Stralo", "Tisk ještě probíhá. Další lze spustit, až skončí.", false, [](bool) {});
+    return answer(Answer::error("a print is already running"));
+  }
 
   auto waiter = std::move(p.pdf_waiter);
   p.pdf_waiter = nullptr;
   SheetPrintJob job;
   job.pdf_path = std::move(p.next_pdf);
   p.next_pdf.reset();
+  auto choices = std::move(p.next_choices);
+  p.next_choices.reset();
   auto paper = parse_page_size(*size);
   if (!paper) {
     std::string text = "the page names no paper to print on (\"" + *size + "\")";
@@ -101,17 +105,39 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   }
   job.paper = *paper;
   job.pages = std::move(pages);
+  // What the page names the print by: the file name it proposes, the title.
+  std::string stem = "output";
+  for (auto [key, out] : {std::pair{"name", &stem}, std::pair{"title", &job.title}}) {
+    auto it = args.find(key);
+    if (it != args.end() && it->is_string() && !it->get<std::string>().empty()) *out = it->get<std::string>();
+  }
   g_debug("print: paper %s %.1f x %.1f mm %s, %zu sheets", job.paper.name.empty() ? "(custom)" : job.paper.name.c_str(),
           job.paper.width_mm, job.paper.height_mm, job.paper.landscape ? "landscape" : "portrait", job.pages.size());
 
-  register_bundled_fonts(font_dir());
+  register_bundled_fonts(p.setup.font_dir);
 
   GtkPrintSettings* settings = next_print_settings(p.last_settings, &job.paper);
+  propose_output_file(settings, stem);
+  if (choices && job.pdf_path) {
+    // The dialog opens with "Print to File" into this file and these choices
+    // made; the test presses Print.
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    if (gchar* uri = g_filename_to_uri(job.pdf_path->c_str(), nullptr, nullptr)) {
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+    }
+    for (const auto& [key, value] : choices->items())
+      if (value.is_string()) gtk_print_settings_set(settings, key.c_str(), value.get<std::string>().c_str());
+    job.pdf_path.reset();
+  }
   auto shared_waiter = std::make_shared<std::function<void(Answer)>>(std::move(waiter));
   p.sheets_printing = true;
+  tell_page_printing(true);
   auto refused = start_sheet_print(parent_window(), std::move(job), settings, [shared_waiter](SheetPrintEnd end) {
     Printing& p = printing();
     p.sheets_printing = false;
+    tell_page_printing(false);
     switch (end.result) {
       case GTK_PRINT_OPERATION_RESULT_APPLY:
         keep_settings(end.settings);
@@ -127,6 +153,7 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   g_object_unref(settings);
   if (refused) {
     p.sheets_printing = false;
+    tell_page_printing(false);
     report_failure(*refused, *shared_waiter);
     return answer(Answer::error(*refused));
   }
@@ -164,6 +191,9 @@ void attach_printing(WebKitWebView* view, PrintingSetup setup) {
   p.setup = std::move(setup);
   p.view = view;
   g_signal_connect(view, "print", G_CALLBACK(on_web_print), nullptr);
+  // The program ends as its window goes, without running destructors: the
+  // private font folder of this run goes with the view.
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { remove_private_font_dir(); }), nullptr);
 }
 
 bool handle_print_command(std::string_view cmd, const json& args, std::function<void(Answer)> answer) {
@@ -191,8 +221,14 @@ bool handle_print_command(std::string_view cmd, const json& args, std::function<
       answer(Answer::error("invalid args `path` for command `test_print_to_file`: expected a path"));
       return true;
     }
+    auto choices = args.find("choices");
+    if (choices != args.end() && !choices->is_object()) {
+      answer(Answer::error("invalid args `choices` for command `test_print_to_file`: expected an object"));
+      return true;
+    }
     if (p.pdf_waiter) p.pdf_waiter(Answer::error("replaced by a later test_print_to_file"));
     p.next_pdf = it->get<std::string>();
+    if (choices != args.end()) p.next_choices = *choices;
     p.pdf_waiter = std::move(answer);
     return true;
   }

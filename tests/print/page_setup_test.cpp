@@ -1,7 +1,7 @@
 // The paper of the page's CSS page rule becomes the print dialog's paper.
 #include <gtest/gtest.h>
 
-#include "lib/shell/page_setup.hpp"
+#include "lib/print/page_setup.hpp"
 
 namespace stralo::shell {
 namespace {

@@ -1,9 +1,9 @@
-#include "lib/shell/print_setup.hpp"
+#include "lib/print/print_setup.hpp"
 
 #include <string>
 #include <vector>
 
-#include "lib/shell/print_choices.hpp"
+#include "lib/print/print_choices.hpp"
 
 namespace stralo::shell {
 
@@ -54,6 +54,23 @@ GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* p
     gtk_print_settings_set_orientation(settings, orientation(*paper));
   }
   return settings;
+}
+
+void propose_output_file(GtkPrintSettings* settings, const std::string& stem) {
+  // A kept output URI would name the last file; its folder stays the proposal.
+  if (const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    GFile* file = g_file_new_for_uri(uri);
+    GFile* folder = g_file_get_parent(file);
+    // The file printer takes the folder as a local path.
+    gchar* folder_path = folder ? g_file_get_path(folder) : nullptr;
+    if (folder_path) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder_path);
+    g_free(folder_path);
+    if (folder) g_object_unref(folder);
+    g_object_unref(file);
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  }
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, stem.c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
 }
 
 }  // namespace stralo::shell

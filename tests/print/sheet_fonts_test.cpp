@@ -13,7 +13,7 @@
 #include <string>
 
 #include "../temp_dir.hpp"
-#include "lib/shell/sheet_fonts.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
 
 namespace stralo::shell {
 namespace {
@@ -55,6 +55,41 @@ TEST(SheetFonts, PlacesEveryBundledFontFileOnceWithItsBytes) {
   std::set<fs::path> placed;
   for (const auto& file : files) placed.insert(file.path);
   EXPECT_EQ(there, placed);
+}
+
+TEST(SheetFonts, AFolderThatCannotHoldTheRightFilesIsReported) {
+  test::TempDir dir;
+  std::vector<std::string> problems;
+  bool unwritable = false;
+  auto files = place_bundled_fonts(dir.path() / "fonts", &problems, &unwritable);
+  ASSERT_FALSE(files.empty());
+  EXPECT_FALSE(unwritable);
+  // A wrong file that cannot be replaced (here a folder in its place; a
+  // damaged file in a read-only cache alike) is never taken for the font.
+  fs::remove(files.front().path);
+  fs::create_directories(files.front().path / "inside");
+  auto again = place_bundled_fonts(dir.path() / "fonts", &problems, &unwritable);
+  EXPECT_TRUE(unwritable);
+  EXPECT_EQ(again.size(), files.size() - 1);
+  for (const auto& file : again) EXPECT_NE(file.path, files.front().path);
+  // A cache path below a plain file cannot be made at all, even by root.
+  unwritable = false;
+  problems.clear();
+  EXPECT_TRUE(place_bundled_fonts("/dev/null/cache/fonts", &problems, &unwritable).empty());
+  EXPECT_TRUE(unwritable);
+  EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST(SheetFonts, ThePrivateFolderGoesWithEverythingInIt) {
+  fs::path kept;
+  {
+    PrivateFontDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    kept = dir.path();
+    EXPECT_TRUE(fs::is_directory(kept));
+    std::ofstream(kept / "face.ttf") << "font";
+  }
+  EXPECT_FALSE(fs::exists(kept));
 }
 
 double text_width(const char* family) {

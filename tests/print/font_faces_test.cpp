@@ -2,7 +2,7 @@
 // can load the same font files under the same family names.
 #include <gtest/gtest.h>
 
-#include "lib/shell/font_faces.hpp"
+#include "lib/print/fonts/font_faces.hpp"
 
 namespace stralo::shell {
 namespace {
