@@ -20,6 +20,9 @@ async function started(): Promise<{ store: Store; fake: FakeStorage }> {
   const store = new Store(fake, { start: true });
   stores.push(store);
   await store.started;
+  // Boreholes are edited while open, as in the workbench.
+  store.open(site.boreholes[0].id);
+  flushSync();
   await store.flush();
   return { store, fake };
 }
