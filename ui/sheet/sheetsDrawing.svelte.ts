@@ -1,0 +1,223 @@
+// The drawing state of one sheets view: the layout and each page's drawing,
+// brought up to date once per animation frame after a change. Only the
+// pages in view are drawn in that frame; a page out of view keeps its
+// drawing (marked out of date) until it scrolls into view, the sheets are
+// printed or exported, or the user has stopped changing things for a
+// moment, when the remaining pages are drawn one task at a time.
+//
+// Typing into one layer changes, as a rule, only the pages that layer lies
+// on: when the layout and the legend come out as before and the layer kept
+// its base, only those pages are drawn in the frame, and the others are
+// checked later with the out-of-view ones (a stratigraphy label that spans
+// pages may move), so every page is right once the user pauses, and at once
+// before printing, exporting or a click on the sheet.
+
+import { untrack } from 'svelte';
+import type { Borehole, Layer, Site } from '../records/records';
+import type { OutputOptions } from './options';
+import type { SheetLayout } from './geometry';
+import { layoutLog } from './geometry';
+import { collectLegendItems, type LegendItem } from './lithology';
+import { createMeasure, type Measure, type MeasureContext } from './measure';
+import { drawPage, PageMemo, type PageDrawing } from './draw/page';
+import { frameScheduler, type FrameScheduler, type Frames } from './redraw';
+
+/** What the pages are drawn from; read when a drawing runs, never on the change itself. */
+export interface SheetsInput {
+  borehole: Borehole;
+  site: Site;
+  options: OutputOptions;
+  selectedLayerId: string | null;
+  selectable: boolean;
+  /** The sheet's faces have loaded (or were waited for): nothing is drawn before. */
+  fontsReady: boolean;
+  /** Counts late font loads: a new value makes a new measurer. */
+  fontEpoch: number;
+}
+
+/** How long the user must leave the data alone before out-of-view pages are drawn (ms). */
+export const QUIET_MS = 400;
+
+export interface SheetsDrawingOptions {
+  frames?: Frames;
+  quietMs?: number;
+}
+
+export class SheetsDrawing {
+  /** The layout of the last drawing (null before the first). */
+  layout: SheetLayout | null = $state.raw(null);
+  /** Each page's last drawing, by page index. */
+  drawings: (PageDrawing | undefined)[] = $state.raw([]);
+
+  private readonly frame: FrameScheduler;
+  private readonly memos: PageMemo[] = [];
+  /** Page indexes whose drawing is older than the data: drawn in the next frame when in view. */
+  private readonly stale = new Set<number>();
+  /** Page indexes that may be out of date: drawn once the user pauses. */
+  private readonly unsure = new Set<number>();
+  /** Something other than a layer's own fields changed since the last drawing. */
+  private dirtyAll = false;
+  /** Layers whose own fields changed since the last drawing. */
+  private readonly dirtyLayers = new Set<object>();
+  /** Each layer's base as the last layout saw it. */
+  private basesSeen = new WeakMap<object, number | null>();
+  /** The layout and legend of the last drawing, as text, to tell whether they moved. */
+  private layoutText = '';
+  /** What the view reported about each page's box; a page not reported counts as in view. */
+  private readonly inView = new Map<number, boolean>();
+  private readonly today = new Date().toISOString().slice(0, 10);
+  private readonly quietMs: number;
+  private measureKey = '';
+  private measure: Measure | null = null;
+  private legendItems: LegendItem[] = [];
+  private lastChange = 0;
+  private catchUp: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(
+    private readonly input: () => SheetsInput,
+    private readonly context: MeasureContext | null,
+    options: SheetsDrawingOptions = {},
+  ) {
+    this.frame = frameScheduler(() => this.draw(false), options.frames);
+    this.quietMs = options.quietMs ?? QUIET_MS;
+  }
+
+  /**
+   * The data changed: `what` is the object whose own entries changed, when
+   * known. The pages in view that it touches are drawn next frame.
+   */
+  changed(what?: object): void {
+    this.lastChange = Date.now();
+    // A layer the last layout saw; a new one changes the list, and so everything.
+    if (what !== undefined && this.basesSeen.has(what)) this.dirtyLayers.add(what);
+    else this.dirtyAll = true;
+    this.frame.request();
+  }
+
+  private get dirty(): boolean {
+    return this.dirtyAll || this.dirtyLayers.size > 0;
+  }
+
+  /** The view reports whether a page's box is in view; a page that comes into view out of date is drawn. */
+  setInView(index: number, seen: boolean): void {
+    this.inView.set(index, seen);
+    if (seen && (this.stale.has(index) || this.dirty)) this.frame.request();
+  }
+
+  /** Draws everything out of date now (printing, export, a click on the sheet); true when anything was drawn. */
+  finish(): boolean {
+    const pending = this.frame.finish();
+    if (!this.dirty && this.stale.size === 0 && this.unsure.size === 0) return pending;
+    this.draw(true);
+    return true;
+  }
+
+  get pending(): boolean {
+    return this.frame.pending || this.dirty || this.stale.size > 0 || this.unsure.size > 0;
+  }
+
+  dispose(): void {
+    this.frame.dispose();
+    if (this.catchUp !== null) clearTimeout(this.catchUp);
+    this.catchUp = null;
+  }
+
+  private draw(all: boolean, only: number | null = null): void {
+    untrack(() => {
+      const input = this.input();
+      const { borehole, options } = input;
+      if (!input.fontsReady) return;
+      if (this.dirty) this.relayout(input);
+      const layout = this.layout;
+      if (!layout || !this.measure) return;
+      let drawings = this.drawings;
+      if (drawings.length !== layout.pages.length) drawings = drawings.slice(0, layout.pages.length);
+      for (const page of layout.pages) {
+        const i = page.index;
+        if (only !== null) {
+          if (i !== only) continue;
+        } else if (all) {
+          if (!this.stale.has(i) && !this.unsure.has(i)) continue;
+        } else if (!this.stale.has(i) || this.inView.get(i) === false) continue;
+        const memo = (this.memos[i] ??= new PageMemo());
+        const drawing = drawPage(
+          {
+            borehole, site: input.site, o: options, g: layout, page, measure: this.measure,
+            legendItems: this.legendItems, selectedLayerId: input.selectedLayerId,
+            selectable: input.selectable, today: this.today,
+          },
+          memo,
+        );
+        if (drawings[i] !== drawing) {
+          if (drawings === this.drawings) drawings = drawings.slice();
+          drawings[i] = drawing;
+        }
+        this.stale.delete(i);
+        this.unsure.delete(i);
+      }
+      if (drawings !== this.drawings) this.drawings = drawings;
+    });
+    if (this.stale.size > 0 || this.unsure.size > 0) this.planCatchUp();
+  }
+
+  /** Lays the log out again and sorts the pages into those to draw now and those to check later. */
+  private relayout(input: SheetsInput): void {
+    const { borehole, options } = input;
+    const key = `${options.fontFamily}|${input.fontEpoch}`;
+    if (!this.measure || key !== this.measureKey) {
+      this.measure = createMeasure(options.fontFamily, this.context);
+      this.measureKey = key;
+      this.dirtyAll = true;
+    }
+    this.legendItems = collectLegendItems(borehole, options);
+    const layout = layoutLog(borehole, options, this.legendItems.length);
+    const text = JSON.stringify([layout, this.legendItems]);
+    const layers = borehole.layers;
+    let basesKept = true;
+    for (const layer of this.dirtyLayers) if (this.basesSeen.get(layer) !== (layer as Layer).to) basesKept = false;
+    const everything = this.dirtyAll || !basesKept || text !== this.layoutText;
+    // Depth ranges of the changed layers; their pages are drawn now.
+    const ranges: [number, number][] = [];
+    if (!everything) {
+      for (let i = 0, top = 0; i < layers.length; i++) {
+        const base = layers[i].to ?? top;
+        if (this.dirtyLayers.has(layers[i])) ranges.push([Math.min(top, base), Math.max(top, base)]);
+        top = base;
+      }
+    }
+    for (const page of layout.pages) {
+      const touched = everything || ranges.some(([top, base]) => base >= page.from && top <= page.to);
+      if (touched) this.stale.add(page.index);
+      else this.unsure.add(page.index);
+    }
+    for (const i of [...this.stale, ...this.unsure]) {
+      if (i >= layout.pages.length) {
+        this.stale.delete(i);
+        this.unsure.delete(i);
+      }
+    }
+    if (everything || this.dirtyLayers.size > 0) {
+      this.basesSeen = new WeakMap();
+      for (const layer of layers) this.basesSeen.set(layer, layer.to);
+    }
+    this.dirtyAll = false;
+    this.dirtyLayers.clear();
+    this.layoutText = text;
+    this.memos.length = Math.min(this.memos.length, layout.pages.length);
+    this.layout = layout;
+  }
+
+  /** Draws the out-of-view pages one task at a time once the data has been left alone for a moment. */
+  private planCatchUp(): void {
+    if (this.catchUp !== null) return;
+    const wait = Math.max(0, this.lastChange + this.quietMs - Date.now());
+    this.catchUp = setTimeout(() => {
+      this.catchUp = null;
+      if (this.frame.pending || this.dirty) return; // the frame's drawing plans again
+      if (Date.now() - this.lastChange < this.quietMs) return this.planCatchUp();
+      const [next] = this.stale.size > 0 ? this.stale : this.unsure;
+      if (next === undefined) return;
+      this.draw(false, next);
+    }, wait);
+  }
+}
