@@ -162,6 +162,21 @@ describe('redraw', () => {
     expect(document.querySelector('.log-page')!.innerHTML).toBe(before);
   });
 
+  test('pressing a mouse button on the sheets finishes a pending drawing before the click lands', () => {
+    const onselect = vi.fn();
+    const m = show({ onselectlayer: onselect });
+    // A layer added just now: its band exists only once the drawing has caught up.
+    const last = m.props.borehole.layers.at(-1)!;
+    m.props.borehole.layers.push({ ...last, id: 'L9', to: (last.to ?? 0) + 0.5 });
+    flushSync();
+    expect(document.querySelector('rect.ui[data-layer-id="L9"]')).toBeNull();
+    document.querySelector('.sheets')!.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+    const band = document.querySelector('rect.ui[data-layer-id="L9"]');
+    expect(band).not.toBeNull();
+    band!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    expect(onselect).toHaveBeenCalledWith('L9');
+  });
+
   test('a change in one layer draws its page in the frame; pages out of view follow when the user pauses', () => {
     // The second page is reported out of view.
     const observed: { cb: IntersectionObserverCallback } = { cb: () => {} };
