@@ -5,6 +5,9 @@
 // printed or exported, or the user has stopped changing things for a
 // moment, when the remaining pages are drawn one task at a time.
 //
+// A page never drawn, and every page when the layout itself changes
+// (options, paper, page count, faces), is drawn at once.
+//
 // Typing into one layer changes, as a rule, only the pages that layer lies
 // on: when the layout and the legend come out as before and the layer kept
 // its base, only those pages are drawn in the frame, and the others are
@@ -127,7 +130,8 @@ export class SheetsDrawing {
       const input = this.input();
       const { borehole, options } = input;
       if (!input.fontsReady) return;
-      if (this.dirty) this.relayout(input);
+      // A new layout (other options, paper, page count, faces) is drawn whole at once.
+      if (this.dirty && this.relayout(input)) all = true;
       const layout = this.layout;
       if (!layout || !this.measure) return;
       let drawings = this.drawings;
@@ -138,7 +142,7 @@ export class SheetsDrawing {
           if (i !== only) continue;
         } else if (all) {
           if (!this.stale.has(i) && !this.unsure.has(i)) continue;
-        } else if (!this.stale.has(i) || this.inView.get(i) === false) continue;
+        } else if (!this.stale.has(i) || (this.inView.get(i) === false && drawings[i] !== undefined)) continue;
         const memo = (this.memos[i] ??= new PageMemo());
         const drawing = drawPage(
           {
@@ -160,14 +164,18 @@ export class SheetsDrawing {
     if (this.stale.size > 0 || this.unsure.size > 0) this.planCatchUp();
   }
 
-  /** Lays the log out again and sorts the pages into those to draw now and those to check later. */
-  private relayout(input: SheetsInput): void {
+  /**
+   * Lays the log out again and sorts the pages into those to draw now and
+   * those to check later; true when the layout itself changed.
+   */
+  private relayout(input: SheetsInput): boolean {
     const { borehole, options } = input;
     const key = `${options.fontFamily}|${input.fontEpoch}`;
+    let moved = false;
     if (!this.measure || key !== this.measureKey) {
       this.measure = createMeasure(options.fontFamily, this.context);
       this.measureKey = key;
-      this.dirtyAll = true;
+      moved = true;
     }
     this.legendItems = collectLegendItems(borehole, options);
     const layout = layoutLog(borehole, options, this.legendItems.length);
@@ -175,7 +183,8 @@ export class SheetsDrawing {
     const layers = borehole.layers;
     let basesKept = true;
     for (const layer of this.dirtyLayers) if (this.basesSeen.get(layer) !== (layer as Layer).to) basesKept = false;
-    const everything = this.dirtyAll || !basesKept || text !== this.layoutText;
+    moved ||= text !== this.layoutText;
+    const everything = moved || this.dirtyAll || !basesKept;
     // Depth ranges of the changed layers; their pages are drawn now.
     const ranges: [number, number][] = [];
     if (!everything) {
@@ -205,6 +214,7 @@ export class SheetsDrawing {
     this.layoutText = text;
     this.memos.length = Math.min(this.memos.length, layout.pages.length);
     this.layout = layout;
+    return moved;
   }
 
   /** Draws the out-of-view pages one task at a time once the data has been left alone for a moment. */
