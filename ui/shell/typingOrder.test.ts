@@ -69,5 +69,12 @@ describe('typing order', () => {
     clickStratigraphy(200);
     key(190);
     expect(document.activeElement).toBe(stratigraphy);
+
+    // From the description onto a button: the button may have acted already.
+    description.focus();
+    window.dispatchEvent(at(new Event('pointerdown'), 300));
+    button.focus();
+    key(290);
+    expect(document.activeElement).toBe(button);
   });
 });

@@ -7,7 +7,7 @@
 // it is handled in the field that had the focus before the click (with the
 // caret where it was), and the click's focus and caret come back with the
 // first key typed after the click, or once the overtaken keys have been
-// handled.
+// handled. Only a click from one text field into another is handled so.
 
 import { isTextField } from './keymap';
 
@@ -72,7 +72,10 @@ export function keepTypingOrder(win: Window = window): () => void {
     const before = click.before;
     if (!before || !before.el.isConnected || !isTextField(before.el)) return;
     if (!clicked) {
-      if (doc.activeElement === before.el) return;
+      // Only a click from one text field into another is undone for these
+      // keys: a click on a button may already have acted (shown another
+      // layer in the same field), and the keys must not follow it there.
+      if (doc.activeElement === before.el || !isTextField(doc.activeElement)) return;
       clicked = placeOf(doc.activeElement);
       if (!clicked) return;
       goTo(before);
