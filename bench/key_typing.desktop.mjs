@@ -20,20 +20,22 @@ const line = (name, value, unit, target) => console.log(['BENCH', name, value, u
 const ms = (v) => v.toFixed(1);
 
 async function openBorehole(app, siteCode, name) {
-  await app.evaluate(() => {
-    const overview = [...document.querySelectorAll('button')].find((b) => b.title?.includes('Přehled lokalit'));
-    overview?.click();
-    return true;
-  });
-  await app.waitForElement('button.code', { timeoutMs: 30_000 });
-  await app.evaluate((code) => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code).click(), siteCode);
-  for (let i = 0; i < 200; i++) {
-    const shown = await app.evaluate((n) => [...document.querySelectorAll('button.open .holename')].some((h) => h.textContent === n), name);
-    if (shown) break;
-    await new Promise((r) => setTimeout(r, 50));
-  }
   await app.evaluate(
-    (n) => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename').textContent === n).click(),
+    async (code, n) => {
+      document.querySelector('button.brand')?.click();
+      const until = async (find) => {
+        for (let i = 0; i < 400; i++) {
+          const found = find();
+          if (found) return found;
+          await new Promise((r) => setTimeout(r, 50));
+        }
+        throw new Error(`${code} ${n} is not shown: ${document.body.innerText.slice(0, 300)}`);
+      };
+      (await until(() => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code))).click();
+      (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
+      return true;
+    },
+    siteCode,
     name,
   );
   await app.waitForElement('.sheet svg.log-page', { timeoutMs: 30_000 });

@@ -62,9 +62,11 @@ export class SheetsDrawing {
   private dirtyAll = false;
   /** Layers whose own fields changed since the last drawing. */
   private readonly dirtyLayers = new Set<object>();
-  /** Each layer's base as the last layout saw it. */
-  private basesSeen = new WeakMap<object, number | null>();
-  /** The layout and legend of the last drawing, as text, to tell whether they moved. */
+  /** Each layer's place, base and lithology as the last layout saw them. */
+  private layersSeen = new Map<object, { index: number; base: number | null; lithology: string }>();
+  /** Tops of the layers as the last layout saw them (the base of the one above). */
+  private topsSeen: number[] = [];
+  /** The layout and legend of the last drawing, in short, to tell whether they moved. */
   private layoutText = '';
   /** What the view reported about each page's box; a page not reported counts as in view. */
   private readonly inView = new Map<number, boolean>();
@@ -92,7 +94,7 @@ export class SheetsDrawing {
   changed(what?: object): void {
     this.lastChange = Date.now();
     // A layer the last layout saw; a new one changes the list, and so everything.
-    if (what !== undefined && this.basesSeen.has(what)) this.dirtyLayers.add(what);
+    if (what !== undefined && this.layersSeen.has(what)) this.dirtyLayers.add(what);
     else this.dirtyAll = true;
     this.frame.request();
   }
@@ -166,7 +168,9 @@ export class SheetsDrawing {
 
   /**
    * Lays the log out again and sorts the pages into those to draw now and
-   * those to check later; true when the layout itself changed.
+   * those to check later; true when the layout itself changed. Edits that
+   * keep every changed layer's base and lithology keep the layout and the
+   * legend as they were, so they are not computed again.
    */
   private relayout(input: SheetsInput): boolean {
     const { borehole, options } = input;
@@ -177,43 +181,54 @@ export class SheetsDrawing {
       this.measureKey = key;
       moved = true;
     }
+    let kept = !moved && !this.dirtyAll && this.layout !== null;
+    for (const layer of this.dirtyLayers) {
+      const seen = this.layersSeen.get(layer);
+      const l = layer as Layer;
+      if (!seen || seen.base !== l.to || seen.lithology !== l.lithology) kept = false;
+    }
+    const layout = this.layout;
+    if (kept && layout) {
+      // Only the pages the changed layers lie on are drawn now.
+      for (const page of layout.pages) {
+        let touched = false;
+        for (const layer of this.dirtyLayers) {
+          const seen = this.layersSeen.get(layer)!;
+          const top = this.topsSeen[seen.index];
+          const base = seen.base ?? top;
+          if (Math.max(top, base) >= page.from && Math.min(top, base) <= page.to) touched = true;
+        }
+        if (touched) this.stale.add(page.index);
+        else this.unsure.add(page.index);
+      }
+      this.dirtyLayers.clear();
+      return false;
+    }
+
     this.legendItems = collectLegendItems(borehole, options);
-    const layout = layoutLog(borehole, options, this.legendItems.length);
-    const text = JSON.stringify([layout, this.legendItems]);
-    const layers = borehole.layers;
-    let basesKept = true;
-    for (const layer of this.dirtyLayers) if (this.basesSeen.get(layer) !== (layer as Layer).to) basesKept = false;
+    const next = layoutLog(borehole, options, this.legendItems.length);
+    const text = [
+      next.pageW, next.pageH, next.total, next.scale,
+      next.pages.map((p) => `${p.from},${p.to},${p.bodyH},${p.legend}`).join(';'),
+      this.legendItems.map((i) => `${i.key}=${i.label}`).join(';'),
+    ].join('|');
     moved ||= text !== this.layoutText;
-    const everything = moved || this.dirtyAll || !basesKept;
-    // Depth ranges of the changed layers; their pages are drawn now.
-    const ranges: [number, number][] = [];
-    if (!everything) {
-      for (let i = 0, top = 0; i < layers.length; i++) {
-        const base = layers[i].to ?? top;
-        if (this.dirtyLayers.has(layers[i])) ranges.push([Math.min(top, base), Math.max(top, base)]);
-        top = base;
-      }
-    }
-    for (const page of layout.pages) {
-      const touched = everything || ranges.some(([top, base]) => base >= page.from && top <= page.to);
-      if (touched) this.stale.add(page.index);
-      else this.unsure.add(page.index);
-    }
-    for (const i of [...this.stale, ...this.unsure]) {
-      if (i >= layout.pages.length) {
-        this.stale.delete(i);
-        this.unsure.delete(i);
-      }
-    }
-    if (everything || this.dirtyLayers.size > 0) {
-      this.basesSeen = new WeakMap();
-      for (const layer of layers) this.basesSeen.set(layer, layer.to);
-    }
+    this.stale.clear();
+    this.unsure.clear();
+    for (const page of next.pages) this.stale.add(page.index);
+    this.layersSeen = new Map();
+    this.topsSeen = [];
+    let top = 0;
+    borehole.layers.forEach((layer, index) => {
+      this.layersSeen.set(layer, { index, base: layer.to, lithology: layer.lithology });
+      this.topsSeen.push(top);
+      top = layer.to ?? top;
+    });
     this.dirtyAll = false;
     this.dirtyLayers.clear();
     this.layoutText = text;
-    this.memos.length = Math.min(this.memos.length, layout.pages.length);
-    this.layout = layout;
+    this.memos.length = Math.min(this.memos.length, next.pages.length);
+    this.layout = next;
     return moved;
   }
 
