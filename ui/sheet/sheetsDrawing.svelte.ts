@@ -56,6 +56,8 @@ export class SheetsDrawing {
   private readonly memos: PageMemo[] = [];
   /** Page indexes whose drawing is older than the data: drawn in the next frame when in view. */
   private readonly stale = new Set<number>();
+  /** Page indexes whose only possible change is in the log body (layer content edits). */
+  private readonly bodyOnly = new Set<number>();
   /** Page indexes that may be out of date: drawn once the user pauses. */
   private readonly unsure = new Set<number>();
   /** Something other than a layer's own fields changed since the last drawing. */
@@ -153,7 +155,9 @@ export class SheetsDrawing {
             selectable: input.selectable, today: this.today,
           },
           memo,
+          this.bodyOnly.has(i),
         );
+        this.bodyOnly.delete(i);
         if (drawings[i] !== drawing) {
           if (drawings === this.drawings) drawings = drawings.slice();
           drawings[i] = drawing;
@@ -198,8 +202,11 @@ export class SheetsDrawing {
           const base = seen.base ?? top;
           if (Math.max(top, base) >= page.from && Math.min(top, base) <= page.to) touched = true;
         }
-        if (touched) this.stale.add(page.index);
-        else this.unsure.add(page.index);
+        const i = page.index;
+        // A page still waiting for a whole drawing keeps waiting for one.
+        if (!this.stale.has(i) && !this.unsure.has(i)) this.bodyOnly.add(i);
+        if (touched) this.stale.add(i);
+        else this.unsure.add(i);
       }
       this.dirtyLayers.clear();
       return false;
@@ -215,6 +222,7 @@ export class SheetsDrawing {
     moved ||= text !== this.layoutText;
     this.stale.clear();
     this.unsure.clear();
+    this.bodyOnly.clear();
     for (const page of next.pages) this.stale.add(page.index);
     this.layersSeen = new Map();
     this.topsSeen = [];

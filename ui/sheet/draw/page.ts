@@ -54,9 +54,20 @@ function sameDrawing(a: PageDrawing, b: PageDrawing): boolean {
   return SECTIONS.every((s) => a[s] === b[s]);
 }
 
-/** Draws one page; returns the memo's last drawing when nothing on the page changed. */
-export function drawPage(input: PageInput, memo: PageMemo): PageDrawing {
+/**
+ * Draws one page; returns the memo's last drawing when nothing on the page
+ * changed. With `bodyOnly` (the caller knows that only layer content moved:
+ * no base, lithology, option or header value) only the log body is drawn
+ * again and the other sections are kept.
+ */
+export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false): PageDrawing {
   const ctx = pageContext(input);
+  if (bodyOnly && memo.last) {
+    const body = memo.body.stable(withTextLengths(ctx, drawBody(ctx)));
+    if (body === memo.last.body) return memo.last;
+    memo.last = { ...memo.last, body };
+    return memo.last;
+  }
   const { g, page, o } = input;
   const next: PageDrawing = {
     prefix: ctx.prefix,
