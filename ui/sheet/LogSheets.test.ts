@@ -177,6 +177,24 @@ describe('redraw', () => {
     expect(onselect).toHaveBeenCalledWith('L9');
   });
 
+  test('a new base of the last layer redraws the header depth; a description edit leaves the header as it was', () => {
+    const m = show();
+    const headerText = () => [...document.querySelectorAll('.log-page tspan')].map((t) => t.textContent).join('|');
+    const layers = m.props.borehole.layers;
+    const before = headerText();
+    layers[2].description = 'Jen popis.';
+    flushSync();
+    runFrame();
+    expect(hasText(document, 'Jen popis.')).toBe(true);
+    expect(headerText()).toBe(before);
+    const last = layers.at(-1)!;
+    last.to = (last.to ?? 0) + 1;
+    flushSync();
+    runFrame();
+    expect(headerText()).not.toBe(before);
+    expect(headerText()).toMatch(new RegExp(`\\|${String(last.to).replace('.', ',')}(,0+)? m\\|`));
+  });
+
   test('a change in one layer draws its page in the frame; pages out of view follow when the user pauses', () => {
     // The second page is reported out of view.
     const observed: { cb: IntersectionObserverCallback } = { cb: () => {} };
