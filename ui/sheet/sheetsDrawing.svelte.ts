@@ -8,12 +8,12 @@
 // A page never drawn, and every page when the layout itself changes
 // (options, paper, page count, faces), is drawn at once.
 //
-// Typing into one layer changes, as a rule, only the pages that layer lies
-// on: when the layout and the legend come out as before and the layer kept
-// its base, only those pages are drawn in the frame, and the others are
-// checked later with the out-of-view ones (a stratigraphy label that spans
-// pages may move), so every page is right once the user pauses, and at once
-// before printing, exporting or a click on the sheet.
+// Typing into one layer changes only the pages that layer lies on: when the
+// layer kept its base and lithology, only their log body is drawn in the
+// frame. A new stratigraphy may move a label that spans pages: then the
+// other pages are checked later with the out-of-view ones, so every page is
+// right once the user pauses, and at once before printing, exporting or a
+// click on the sheet.
 
 import { untrack } from 'svelte';
 import type { Borehole, Layer, Site } from '../records/records';
@@ -65,7 +65,7 @@ export class SheetsDrawing {
   /** Layers whose own fields changed since the last drawing. */
   private readonly dirtyLayers = new Set<object>();
   /** Each layer's place, base and lithology as the last layout saw them. */
-  private layersSeen = new Map<object, { index: number; base: number | null; lithology: string }>();
+  private layersSeen = new Map<object, { index: number; base: number | null; lithology: string; stratigraphy: string }>();
   /** Tops of the layers as the last layout saw them (the base of the one above). */
   private topsSeen: number[] = [];
   /** The layout and legend of the last drawing, in short, to tell whether they moved. */
@@ -193,7 +193,16 @@ export class SheetsDrawing {
     }
     const layout = this.layout;
     if (kept && layout) {
-      // Only the pages the changed layers lie on are drawn now.
+      // Only the pages the changed layers lie on are drawn now. A label of
+      // the stratigraphy spans a run of layers, over other pages too: those
+      // are checked when the user pauses.
+      let acrossPages = false;
+      for (const layer of this.dirtyLayers) {
+        const seen = this.layersSeen.get(layer)!;
+        const stratigraphy = (layer as Layer).stratigraphy ?? '';
+        if (seen.stratigraphy !== stratigraphy) acrossPages = true;
+        seen.stratigraphy = stratigraphy;
+      }
       for (const page of layout.pages) {
         let touched = false;
         for (const layer of this.dirtyLayers) {
@@ -206,7 +215,8 @@ export class SheetsDrawing {
         // A page still waiting for a whole drawing keeps waiting for one.
         if (!this.stale.has(i) && !this.unsure.has(i)) this.bodyOnly.add(i);
         if (touched) this.stale.add(i);
-        else this.unsure.add(i);
+        else if (acrossPages) this.unsure.add(i);
+        else if (!this.stale.has(i) && !this.unsure.has(i)) this.bodyOnly.delete(i);
       }
       this.dirtyLayers.clear();
       return false;
@@ -228,7 +238,7 @@ export class SheetsDrawing {
     this.topsSeen = [];
     let top = 0;
     borehole.layers.forEach((layer, index) => {
-      this.layersSeen.set(layer, { index, base: layer.to, lithology: layer.lithology });
+      this.layersSeen.set(layer, { index, base: layer.to, lithology: layer.lithology, stratigraphy: layer.stratigraphy ?? '' });
       this.topsSeen.push(top);
       top = layer.to ?? top;
     });
