@@ -11,15 +11,20 @@ async function openJ1(page: Page) {
 
 const railButtons = (page: Page) => page.getByRole('navigation', { name: 'Druh dat' }).getByRole('button');
 
-test('a typed description reaches the sheet before the next frame', async ({ page }) => {
+// The key only marks the sheet; the sheet is drawn at the start of the next
+// frame, before that frame is painted. A frame callback asked for after the
+// change has been handled runs after that drawing.
+test('a typed description is on the sheet the next frame paints', async ({ page }) => {
   await openJ1(page);
-  const seen = await page.evaluate(() => {
+  const seen = await page.evaluate(async () => {
     const area = Array.from(document.querySelectorAll('label'))
       .find((l) => l.textContent?.trim().startsWith('Popis'))
       ?.querySelector('textarea');
     if (!area) throw new Error('no description field');
     area.value = 'Kontrolnípopis';
     area.dispatchEvent(new Event('input', { bubbles: true }));
+    await Promise.resolve();
+    if (document.querySelector('.log-page')?.textContent?.includes('Kontrolnípopis')) throw new Error('drawn on the key path');
     return new Promise<boolean>((resolve) =>
       requestAnimationFrame(() => resolve(document.querySelector('.log-page')?.textContent?.includes('Kontrolnípopis') ?? false)),
     );

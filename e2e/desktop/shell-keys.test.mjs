@@ -7,9 +7,10 @@
 // sites: "Bytový dům Libeň" (J-1 with six layers, J-2), "Monitoring skládky
 // Kladno" (HV-1).
 import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 
 import { startStralo } from './driver.mjs';
 
@@ -42,7 +43,40 @@ function screenState() {
 let app;
 let svgFile;
 
+/** The keysyms of the Czech layout on the physical keys of the US digit row. */
+const CZECH_DIGITS = { 1: 'plus', 2: 'ecaron', 3: 'scaron', 4: 'ccaron', 5: 'rcaron', 6: 'zcaron', 7: 'yacute', 8: 'aacute', 9: 'iacute', 0: 'eacute' };
+
+// How a user of each layout presses a row: the same physical keys, so on the
+// Czech layout a digit is the key that gives its letter; every other keysym
+// is pressed where that layout has it ("-" on the slash key, "/" with Shift).
+const layouts = {
+  us: (combo) => combo,
+  cz: (combo) => combo.replace(/(^|\+)(\d)$/, (_, plus, d) => plus + CZECH_DIGITS[d]),
+};
+
+/** Runs a window manager and switches the X keyboard layout; resolves with the way back. */
+async function useLayout(layout) {
+  if (layout === 'us') return async () => {};
+  const wm = spawn('openbox', [], { stdio: 'ignore' });
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    execFileSync('setxkbmap', ['-layout', layout]);
+    if (execFileSync('setxkbmap', ['-query'], { encoding: 'utf8' }).includes(`layout:     ${layout}`)) break;
+    if (Date.now() > deadline) throw new Error(`the layout ${layout} did not take effect`);
+    await sleep(200);
+  }
+  return async () => {
+    execFileSync('setxkbmap', ['-layout', 'us']);
+    wm.kill();
+    await new Promise((r) => (wm.exitCode !== null ? r() : wm.once('exit', r)));
+  };
+}
+
+for (const [layout, pressed] of Object.entries(layouts)) describe(`keys on the ${layout} layout`, () => {
+let restoreLayout = async () => {};
+
 before(async () => {
+  restoreLayout = await useLayout(layout);
   app = await startStralo();
   await app.waitForDemoData();
   svgFile = join(app.dir, 'J-1.svg');
@@ -55,6 +89,8 @@ before(async () => {
 
 after(async () => {
   await app?.stop();
+  app = null;
+  await restoreLayout();
 });
 
 /** Polls the screen until it shows every field of `expected`; fails with the last state. */
@@ -111,8 +147,10 @@ const cases = [
   ['5: Ctrl+Shift+L closes every tab', ['ctrl+shift+l'], { tabs: [], overview: true }],
   ['6: Ctrl+Shift+T', ['ctrl+shift+t'], { active: 'J-1' }],
   ['13: Ctrl+= zooms in', ['ctrl+equal'], { zoom: '110 %' }],
-  ['13: Ctrl++ (Shift+=) zooms in', ['ctrl+plus'], { zoom: '120 %' }],
+  // On the Czech layout "+" is the digit-1 key (Ctrl with it is Ctrl+1); "=" zooms in there.
+  ['13: Ctrl++ (Shift+=) zooms in', (l) => (l === 'cz' ? ['ctrl+equal'] : ['ctrl+plus']), { zoom: '120 %' }],
   ['13: Ctrl with the keypad +', ['ctrl+KP_Add'], { zoom: '130 %' }],
+  // On the Czech layout "-" lies on the physical slash key.
   ['14: Ctrl+- zooms out', ['ctrl+minus'], { zoom: '120 %' }],
   ['14: Ctrl with the keypad -', ['ctrl+KP_Subtract'], { zoom: '110 %' }],
   ['15: Ctrl+0', ['ctrl+0'], { zoom: '100 %' }],
@@ -132,7 +170,8 @@ const cases = [
 test('every row of the key table acts on real X key events', async () => {
   for (const [what, keys, expected, setup] of cases) {
     if (setup) await setup();
-    await app.xkeys(...keys);
+    const own = typeof keys === 'function' ? keys(layout) : keys;
+    await app.xkeys(...own.map(pressed));
     await expectScreen(expected, what);
   }
   // No line break went into the description the keys were pressed in.
@@ -141,7 +180,7 @@ test('every row of the key table acts on real X key events', async () => {
 });
 
 test('21: Ctrl+Delete outside a text field deletes the selected layer after the question', async () => {
-  await app.xkeys('alt+1');
+  await app.xkeys(pressed('alt+1'));
   await expectScreen({ panel: 'Vrstvy' }, 'the layers are shown');
   await app.click('[role="listbox"][aria-label="Vrstvy"] [role="option"]');
   const before = (await app.evaluate(screenState)).layers;
@@ -157,4 +196,5 @@ test('12: Ctrl+E writes the sheet as SVG', async () => {
   const deadline = Date.now() + 10_000;
   while (!existsSync(svgFile) && Date.now() < deadline) await sleep(50);
   assert.match(readFileSync(svgFile, 'utf8'), /^<\?xml [^]*<svg [^>]*class="log-page"/);
+});
 });

@@ -1,5 +1,8 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, test, vi } from 'vitest';
+import { flushSync } from 'svelte';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { finishSheetDrawing } from './redraw';
+import { QUIET_MS } from './sheetsDrawing.svelte';
 import { mountSheets } from './draw/harness.svelte';
 import type { MountedSheets } from './draw/harness.svelte';
 import { builtInTemplates, defaultOptions } from './options';
@@ -108,5 +111,129 @@ describe('sheets view', () => {
     m.flush();
     expect(canvas.fonts.at(-1)).toMatch(/px "Arial Narrow", Arial, sans-serif$/);
     expect(descriptionLines()).toBeLessThan(sans);
+  });
+});
+
+describe('redraw', () => {
+  // The frames of the page, run by hand.
+  const frames = new Map<number, FrameRequestCallback>();
+  let nextFrame = 1;
+  const runFrame = () => {
+    const due = [...frames.values()];
+    frames.clear();
+    for (const f of due) f(0);
+    flushSync();
+  };
+  beforeEach(() => {
+    frames.clear();
+    vi.stubGlobal('requestAnimationFrame', (f: FrameRequestCallback) => (frames.set(nextFrame, f), nextFrame++));
+    vi.stubGlobal('cancelAnimationFrame', (id: number) => void frames.delete(id));
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  const hasText = (root: ParentNode, text: string) => [...root.querySelectorAll('text')].some((t) => t.textContent === text);
+
+  test('keystrokes only mark the sheet; the next frame draws the latest text once', () => {
+    const m = show();
+    const layers = m.props.borehole.layers;
+    for (const text of ['P', 'Pí', 'Pís', 'Písek']) {
+      layers[3].description = text;
+      flushSync();
+    }
+    // Nothing drawn yet, and one frame asked for, not one per change.
+    expect(hasText(document, 'Písek')).toBe(false);
+    expect(frames.size).toBe(1);
+    runFrame();
+    expect(hasText(document, 'Písek')).toBe(true);
+    expect(hasText(document, 'Pís')).toBe(false);
+    expect(frames.size).toBe(0);
+  });
+
+  test('printing and the export finish a pending drawing first', () => {
+    const m = show();
+    m.props.borehole.layers[3].description = 'Před tiskem.';
+    m.props.borehole.name = 'J-1 nový';
+    finishSheetDrawing();
+    expect(hasText(document, 'Před tiskem.')).toBe(true);
+    expect(document.querySelector('.log-page')!.textContent).toContain('J-1 nový');
+    // The frame asked for earlier has nothing left to do.
+    const before = document.querySelector('.log-page')!.innerHTML;
+    runFrame();
+    expect(document.querySelector('.log-page')!.innerHTML).toBe(before);
+  });
+
+  test('pressing a mouse button on the sheets finishes a pending drawing before the click lands', () => {
+    const onselect = vi.fn();
+    const m = show({ onselectlayer: onselect });
+    // A layer added just now: its band exists only once the drawing has caught up.
+    const last = m.props.borehole.layers.at(-1)!;
+    m.props.borehole.layers.push({ ...last, id: 'L9', to: (last.to ?? 0) + 0.5 });
+    flushSync();
+    expect(document.querySelector('rect.ui[data-layer-id="L9"]')).toBeNull();
+    document.querySelector('.sheets')!.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+    const band = document.querySelector('rect.ui[data-layer-id="L9"]');
+    expect(band).not.toBeNull();
+    band!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    expect(onselect).toHaveBeenCalledWith('L9');
+  });
+
+  test('a new base of the last layer redraws the header depth; a description edit leaves the header as it was', () => {
+    const m = show();
+    const headerText = () => [...document.querySelectorAll('.log-page tspan')].map((t) => t.textContent).join('|');
+    const layers = m.props.borehole.layers;
+    const before = headerText();
+    layers[2].description = 'Jen popis.';
+    flushSync();
+    runFrame();
+    expect(hasText(document, 'Jen popis.')).toBe(true);
+    expect(headerText()).toBe(before);
+    const last = layers.at(-1)!;
+    last.to = (last.to ?? 0) + 1;
+    flushSync();
+    runFrame();
+    expect(headerText()).not.toBe(before);
+    expect(headerText()).toMatch(new RegExp(`\\|${String(last.to).replace('.', ',')}(,0+)? m\\|`));
+  });
+
+  test('a change in one layer draws its page in the frame; pages out of view follow when the user pauses', () => {
+    // The second page is reported out of view.
+    const observed: { cb: IntersectionObserverCallback } = { cb: () => {} };
+    vi.stubGlobal('IntersectionObserver', class {
+      constructor(cb: IntersectionObserverCallback) { observed.cb = cb; }
+      observe(target: HTMLElement) {
+        const entry = { target, isIntersecting: target.dataset.page === '0' } as unknown as IntersectionObserverEntry;
+        observed.cb([entry], this as unknown as IntersectionObserver);
+      }
+      unobserve() {}
+      disconnect() {}
+    });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    try {
+      const borehole = fixtureJ1();
+      borehole.layers[5].to = 12;
+      borehole.layers.push({ ...borehole.layers[5], id: 'L7', to: 15 });
+      const m = show({ borehole, options: structuredClone(builtInTemplates()[1].options) });
+      const [one, two] = sheets();
+      const body = (el: Element) => el.querySelector('svg g[clip-path]')!.innerHTML;
+      // L1 lies on the first page only: the frame draws that page and no other.
+      const second = body(two);
+      m.props.borehole.layers[0].description = 'Nahoře.';
+      flushSync();
+      runFrame();
+      expect(hasText(one, 'Nahoře.')).toBe(true);
+      expect(body(two)).toBe(second);
+
+      // The name is on every page; the page out of view keeps its drawing until the user pauses.
+      m.props.borehole.name = 'J-1b';
+      flushSync();
+      runFrame();
+      expect(one.textContent).toContain('J-1b');
+      expect(two.textContent).not.toContain('J-1b');
+      vi.advanceTimersByTime(QUIET_MS + 10);
+      flushSync();
+      expect(two.textContent).toContain('J-1b');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { describe, expect, test, vi } from 'vitest';
-import { flushSync } from 'svelte';
 
 // A document font set whose loads finish when the test says so.
 const fonts = vi.hoisted(() => {
@@ -69,17 +68,17 @@ describe('sheet faces', () => {
 
     fonts.finish();
     await loadSheetFonts();
-    flushSync();
+    mounted.flush();
     expect(sheets()).toBe(1);
     const measured = canvas.fonts.length;
     expect(measured).toBeGreaterThan(0);
 
     // A face of another family loading changes nothing; one of the sheet's makes a new layout.
     fonts.loaded('IBM Plex Sans');
-    flushSync();
+    mounted.flush();
     expect(canvas.fonts.length).toBe(measured);
     fonts.loaded('"Arial"');
-    flushSync();
+    mounted.flush();
     expect(canvas.fonts.length).toBeGreaterThan(measured);
     mounted.destroy();
   });

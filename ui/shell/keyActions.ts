@@ -1,6 +1,7 @@
 // Runs the actions of the keyboard map against the store and the layer
 // operations. Kept apart from the matching so each side is tested on its own.
 import { panelList, type Store } from '../state/store.svelte';
+import { focusLayerBase } from '../workbench/focusRequest.svelte';
 import { deleteLayer, insertLayerBelow, selectedLayerIndex, selectLayer, splitLayer } from '../workbench/layerOps';
 import { stepZoom, type KeyAction } from './keymap';
 
@@ -94,9 +95,11 @@ export function runKeyAction(action: KeyAction, s: KeyStore, out: OutputActions)
       return;
     case 'insertLayer':
       insertLayerBelow(borehole);
+      focusLayerBase();
       return;
     case 'splitLayer':
       splitLayer(borehole);
+      focusLayerBase();
       return;
     case 'deleteLayer':
       void deleteLayer(borehole);

@@ -100,18 +100,41 @@ describe('keyboard map', () => {
     expect(text).toBe(expected);
   });
 
-  it('a press with a key value is matched by that value, not by its position', () => {
-    // A layout that puts "+" on the digit-1 key zooms in with it.
+  it('a key value is read from the key, a missing one from the physical key', () => {
     expect(keyValue({ key: '+', code: 'Digit1' })).toBe('+');
-    expect(matchKey(press('Ctrl++', 'Digit1'), editing)).toEqual({ kind: 'zoomIn' });
     expect(keyValue({ key: 'Unidentified', code: 'KeyQ' })).toBe('q');
     expect(keyValue({ key: 'Unidentified', code: 'Lang1' })).toBe('Unidentified');
   });
 
-  it('the physical slash key toggles the shortcuts before zoom-out, whatever it produces', () => {
-    expect(matchKey(press('Ctrl+-', 'Slash'), editing)).toEqual({ kind: 'toggleShortcuts' });
-    expect(matchKey(press('Ctrl+-', 'Minus'), editing)).toEqual({ kind: 'zoomOut' });
-    expect(matchKey(press('/', 'Slash'), editing)).toBeNull();
+  // The Czech layout: the digit row gives "+ěščřžýáíé" without Shift and the
+  // digits with it; the physical slash key gives "-", and "/" lies on
+  // Shift with the key right of P. The digit rows go by the physical digit
+  // key when the key value is no digit.
+  it.each<[string, string, KeyContext, string | null]>([
+    ['Ctrl++', 'Digit1', overview, 'tab:1'],
+    ['Ctrl+ě', 'Digit2', overview, 'tab:2'],
+    ['Ctrl+í', 'Digit9', editing, 'tab:9'],
+    ['Ctrl+Shift+1', 'Digit1', editing, null], // the tab row is without Shift
+    ['Ctrl+é', 'Digit0', editing, 'zoomReset'],
+    ['Alt++', 'Digit1', editing, 'panel:1'],
+    ['Alt+á', 'Digit8', editing, 'panel:8'],
+    ['Ctrl+-', 'Slash', editing, 'zoomOut'],
+    ['Ctrl+Shift+_', 'Slash', editing, 'toggleShortcuts'],
+    ['Ctrl+Shift+/', 'BracketLeft', editing, 'toggleShortcuts'],
+    ['Ctrl+=', 'Minus', editing, 'zoomIn'],
+    ['Ctrl+Shift+%', 'Minus', editing, null],
+    // US layout: the same physical keys by their own values.
+    ['Ctrl+1', 'Digit1', overview, 'tab:1'],
+    ['Ctrl+0', 'Digit0', editing, 'zoomReset'],
+    ['Ctrl+/', 'Slash', editing, 'toggleShortcuts'],
+    ['Ctrl+-', 'Minus', editing, 'zoomOut'],
+    ['Ctrl++', 'Equal', editing, 'zoomIn'],
+    ['/', 'Slash', editing, null],
+    ['ě', 'Digit2', editing, null],
+  ])('Czech and US layouts: %s on %s (%o) gives %s', (combo, code, context, expected) => {
+    const action = matchKey(press(combo, code), context);
+    const text = action === null ? null : [action.kind, ...Object.entries(action).filter(([k]) => k !== 'kind').map(([, v]) => v)].join(':');
+    expect(text).toBe(expected);
   });
 });
 

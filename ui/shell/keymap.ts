@@ -58,8 +58,17 @@ export function stepZoom(zoom: number, direction: 1 | -1): number {
     : Math.max(ZOOM_MIN, round2(zoom - ZOOM_STEP));
 }
 
-function digit(key: string): number {
-  return key.length === 1 && key >= '1' && key <= '9' ? Number(key) : 0;
+/**
+ * The digit a press stands for, or null: its key value when that is a digit,
+ * otherwise the digit of its physical key on the digit row. On layouts whose
+ * digit row gives letters or signs without Shift (Czech gives "+ěščřžýáíé")
+ * Ctrl+1 then still means the first tab, as browsers read it.
+ */
+export function digitOf(e: Pick<KeyPress, 'key' | 'code'>): number | null {
+  const value = keyValue(e);
+  if (value.length === 1 && value >= '0' && value <= '9') return Number(value);
+  const physical = /^Digit(\d)$/.exec(e.code);
+  return physical ? Number(physical[1]) : null;
 }
 
 // The key value of the physical keys the map uses whose value does not
@@ -98,12 +107,16 @@ export function matchKey(e: KeyPress, c: KeyContext): KeyAction | null {
   const shift = e.shiftKey;
   const value = keyValue(e);
   const key = value.length === 1 ? value.toLowerCase() : value;
+  const digit = digitOf(e);
+  const position = digit !== null && digit > 0 ? digit : 0;
 
   if (key === 'Escape') {
     // With nothing to close Escape passes through, and no later row is tried.
     return c.dialogOpen || c.helpMenu ? { kind: 'closeOverlays' } : null;
   }
-  if (key === 'F1' || (ctrl && (key === '/' || e.code === 'Slash'))) return { kind: 'toggleShortcuts' };
+  // The physical slash key counts whatever it gives, except where it gives
+  // "-" (Czech and German layouts): there Ctrl with it zooms out.
+  if (key === 'F1' || (ctrl && (key === '/' || (e.code === 'Slash' && key !== '-')))) return { kind: 'toggleShortcuts' };
   if (ctrl && !shift && key === 'k') return { kind: 'palette' };
   if (ctrl && !shift && key === 'l') return { kind: 'paletteSite' };
   if (ctrl && shift && key === 'l') return { kind: 'overview' };
@@ -113,7 +126,7 @@ export function matchKey(e: KeyPress, c: KeyContext): KeyAction | null {
   if (c.dialogOpen) return null;
 
   if (ctrl && key === 'Tab') return { kind: 'cycle', step: shift ? -1 : 1 };
-  if (ctrl && !shift && digit(key) > 0) return { kind: 'tab', position: digit(key) };
+  if (ctrl && !shift && position > 0) return { kind: 'tab', position };
   if (ctrl && key === 'w') return { kind: 'closeTab' };
 
   if (!c.hasCurrent) return null;
@@ -122,8 +135,8 @@ export function matchKey(e: KeyPress, c: KeyContext): KeyAction | null {
   if (ctrl && key === 'e') return { kind: 'exportSvg' };
   if (ctrl && (key === '+' || key === '=')) return { kind: 'zoomIn' };
   if (ctrl && key === '-') return { kind: 'zoomOut' };
-  if (ctrl && key === '0') return { kind: 'zoomReset' };
-  if (e.altKey && !ctrl && digit(key) > 0) return { kind: 'panel', position: digit(key) };
+  if (ctrl && digit === 0) return { kind: 'zoomReset' };
+  if (e.altKey && !ctrl && position > 0) return { kind: 'panel', position };
   if (e.altKey && key === 'ArrowUp') return { kind: 'layerStep', step: -1 };
   if (e.altKey && key === 'ArrowDown') return { kind: 'layerStep', step: 1 };
   if (ctrl && key === 'Enter') return { kind: 'insertLayer' };

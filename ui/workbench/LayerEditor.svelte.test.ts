@@ -2,7 +2,8 @@
 import { fireEvent, screen, within } from '@testing-library/dom';
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { demoLayer, newBorehole, type Borehole } from '../records/records';
+import { demoLayer, newBorehole, newSite, type Borehole } from '../records/records';
+import { runKeyAction } from '../shell/keyActions';
 import { lithologyTypes } from '../sheet/lithology';
 import { store } from '../state/store.svelte';
 import LayerEditor from './LayerEditor.svelte';
@@ -18,6 +19,8 @@ function makeBorehole(fill: (b: Borehole) => void): Borehole {
 }
 
 let borehole: Borehole;
+const keyStore = () => store;
+const noOutput = { print: () => {}, exportSvg: () => {} };
 
 function mountEditor(fill: (b: Borehole) => void) {
   borehole = makeBorehole(fill);
@@ -45,6 +48,29 @@ afterEach(() => {
 });
 
 describe('LayerEditor', () => {
+  // Inserting below (button or Ctrl+Enter) and splitting (button or Ctrl+D)
+  // leave the keyboard in the base of the new or lower layer, its text selected.
+  it.each<[string, () => void, number]>([
+    ['+ Vrstva pod', () => click(button('+ Vrstva pod')), 2],
+    ['Rozdělit', () => click(button('Rozdělit')), 2],
+    ['Ctrl+Enter', () => runKeyAction({ kind: 'insertLayer' }, keyStore(), noOutput), 2],
+    ['Ctrl+D', () => runKeyAction({ kind: 'splitLayer' }, keyStore(), noOutput), 2],
+  ])('after %s the base of layer %i has the focus, its text selected', (_what, act, shown) => {
+    mountEditor((b) => {
+      b.layers = [demoLayer(1.2, 'TOP', 'Ornice'), demoLayer(3.5, 'CL', 'Jíl')];
+    });
+    store.sites = [{ ...newSite('L'), boreholes: [borehole] }];
+    store.tabs = [borehole.id];
+    store.active = borehole.id;
+    act();
+    flushSync();
+    expect(text(document.querySelector('.detail .title'))).toBe(`Vrstva ${shown}`);
+    const base = screen.getByLabelText('Báze vrstvy [m]') as HTMLInputElement;
+    expect(document.activeElement).toBe(base);
+    expect(base.value).not.toBe('');
+    expect([base.selectionStart, base.selectionEnd]).toEqual([0, base.value.length]);
+  });
+
   it('offers the first layer of an empty borehole', () => {
     mountEditor(() => {});
     expect(rows()).toEqual([]);

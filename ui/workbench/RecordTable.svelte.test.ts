@@ -97,6 +97,23 @@ describe('RecordTable', () => {
     expect((within(bodyRows()[1]).getByLabelText('Do [m]') as HTMLInputElement).value).toBe('3,3');
   });
 
+  it('puts the keyboard into the first field of the row just added, its text selected', async () => {
+    const b = boreholeState();
+    mountTable<Sample>(() => b.samples, (v) => {
+      b.samples = v;
+    }, sampleCols, 'Přidat vzorek', newSample);
+    const add = screen.getByRole('button', { name: '＋ Přidat vzorek' });
+    for (const row of [0, 1]) {
+      add.focus();
+      fireEvent.click(add);
+      flushSync();
+      await new Promise((r) => setTimeout(r, 0));
+      const first = within(bodyRows()[row]).getByLabelText(sampleCols[0].label) as HTMLInputElement;
+      expect(document.activeElement).toBe(first);
+      expect([first.selectionStart, first.selectionEnd]).toEqual([0, first.value.length]);
+    }
+  });
+
   it('edits each column type in place in the record', () => {
     const b = boreholeState((x) => {
       x.water.push({ id: 'w1', depth: 2.5, kind: 'struck', date: '2026-10-12' });

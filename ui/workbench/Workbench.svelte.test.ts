@@ -7,6 +7,7 @@ import { builtInTemplates } from '../sheet/options';
 import { store, type PanelId } from '../state/store.svelte';
 import { selectLayer } from './layerOps';
 import { mountInBody, unmountAll } from '../testing/mount';
+import { finishSheetDrawing } from '../sheet/redraw';
 import Workbench from './Workbench.svelte';
 
 vi.mock('../state/storage', () => ({ storage: null, isWebDemo: true }));
@@ -49,6 +50,7 @@ function mountWorkbench() {
       bound.sheets = v ?? null;
     },
   });
+  finishSheetDrawing();
   return { bound, unmount };
 }
 
@@ -161,18 +163,19 @@ describe('Workbench', () => {
         .filter((r) => r.getAttribute('stroke') === '#0078d4')
         .map((r) => r.getAttribute('data-layer-id'));
     expect(highlighted()).toEqual([borehole.layers[0].id]);
+    // The sheet follows in the next frame.
     store.panel = 'samples';
-    flushSync();
+    finishSheetDrawing();
     expect(highlighted()).toEqual([]);
     store.panel = 'layers';
-    flushSync();
+    finishSheetDrawing();
     expect(highlighted()).toEqual([borehole.layers[0].id]);
   });
 
   it('selects a layer clicked on the sheet and shows the layer editor', () => {
     mountWorkbench();
     store.panel = 'samples';
-    flushSync();
+    finishSheetDrawing();
     const target = document.querySelector(`rect[data-layer-id="${borehole.layers[3].id}"]`)!;
     fireEvent.click(target);
     flushSync();

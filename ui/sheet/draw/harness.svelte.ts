@@ -5,6 +5,7 @@ import { flushSync, mount, unmount } from 'svelte';
 import type { Borehole, Site } from '../../records/records';
 import type { OutputOptions } from '../options';
 import LogSheets from '../LogSheets.svelte';
+import { finishSheetDrawing } from '../redraw';
 
 export interface SheetsProps {
   borehole: Borehole;
@@ -18,7 +19,7 @@ export interface SheetsProps {
 
 export interface MountedSheets {
   props: SheetsProps;
-  /** Applies pending changes to the DOM now. */
+  /** Applies pending changes to the DOM now, the drawing of every page included. */
   flush: () => void;
   destroy: () => void;
 }
@@ -26,6 +27,10 @@ export interface MountedSheets {
 export function mountSheets(target: HTMLElement, initial: Omit<SheetsProps, 'container'>): MountedSheets {
   const props = $state<SheetsProps>({ ...initial, container: null });
   const app = mount(LogSheets, { target, props });
-  flushSync();
-  return { props, flush: () => flushSync(), destroy: () => unmount(app) };
+  const flush = () => {
+    flushSync();
+    finishSheetDrawing();
+  };
+  flush();
+  return { props, flush, destroy: () => unmount(app) };
 }

@@ -1,0 +1,98 @@
+// Typing into a layer description in the desktop window, with real X key
+// events at 10 and at 25 keys a second: J-1 of the demonstration data, the
+// stress borehole (500 layers, 11 sheets), and, as the floor, a bare text area
+// that replaces the page in the same window, all in one run. Per key: the
+// wait before the page handled it and the time to the second animation frame
+// (see keyTiming.mjs). Run by scripts/bench.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { startStralo } from '../e2e/desktop/driver.mjs';
+import { storeSite, stressBorehole } from '../e2e/fixtures/print.mjs';
+import { installKeyProbe, keyFigures, sendKeys, showFloorTextArea } from './keyTiming.mjs';
+
+const RATES = [10, 25];
+const TEXT = 'pisek jemnozrnny sludnaty okrovy vlh';
+const KEYS = [...TEXT].map((c) => (c === ' ' ? 'space' : c));
+
+const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
+const ms = (v) => v.toFixed(1);
+
+async function openBorehole(app, siteCode, name) {
+  await app.evaluate(
+    async (code, n) => {
+      document.querySelector('button.brand')?.click();
+      const until = async (find) => {
+        for (let i = 0; i < 400; i++) {
+          const found = find();
+          if (found) return found;
+          await new Promise((r) => setTimeout(r, 50));
+        }
+        throw new Error(`${code} ${n} is not shown: ${document.body.innerText.slice(0, 300)}`);
+      };
+      (await until(() => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code))).click();
+      (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
+      return true;
+    },
+    siteCode,
+    name,
+  );
+  await app.waitForElement('.sheet svg.log-page', { timeoutMs: 30_000 });
+  await app.waitForElement('.inspector textarea', { timeoutMs: 30_000 });
+  // Settle: fonts, the first paint and the autosave of opening.
+  await new Promise((r) => setTimeout(r, 1500));
+  await app.evaluate(() => {
+    const area = document.querySelector('.inspector textarea');
+    area.focus();
+    area.setSelectionRange(area.value.length, area.value.length);
+    return true;
+  });
+}
+
+async function measure(app) {
+  const out = {};
+  await installKeyProbe(app);
+  for (const rate of RATES) {
+    const sent = await sendKeys(app, KEYS, rate);
+    out[rate] = await keyFigures(app, sent);
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+  return out;
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'stralo-bench-keys-'));
+const app = await startStralo({ dir, keepDir: true });
+try {
+  await app.waitForDemoData();
+  // The demonstration sites reach the file with the first save pass; the reload below must find them there.
+  await app.waitFor(() =>
+    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((info) => info.sites >= 2),
+    { timeoutMs: 20_000 },
+  );
+  await storeSite(app, 'Zátěžový vrt', '2026-999', [stressBorehole()]);
+  await app.waitForElement('button.code', { timeoutMs: 30_000 });
+
+  await openBorehole(app, '2026-041', 'J-1');
+  const j1 = await measure(app);
+  await openBorehole(app, '2026-999', 'STRESS');
+  const stress = await measure(app);
+  await showFloorTextArea(app);
+  const floor = await measure(app);
+
+  for (const rate of RATES) {
+    const f = floor[rate];
+    const tag = `keys: ${rate} keys/s into a layer description`;
+    line(`${tag}, floor (bare text area), wait p90`, ms(f.wait.p90), 'ms', '');
+    line(`${tag}, floor (bare text area), key to 2nd frame median`, ms(f.frame2.median), 'ms', '');
+    for (const [name, fig, factor] of [['J-1', j1[rate], 1.2], ['stress', stress[rate], 1.5]]) {
+      line(`${tag}, ${name}, wait median`, ms(fig.wait.median), 'ms', '');
+      line(`${tag}, ${name}, wait p90`, ms(fig.wait.p90), 'ms', `<= ${ms(f.wait.p90 + 16)} (floor p90 + 16)`);
+      line(`${tag}, ${name}, key to 2nd frame median`, ms(fig.frame2.median), 'ms', `<= ${ms(f.frame2.median * factor)} (${factor} x floor)`);
+      line(`${tag}, ${name}, key to 2nd frame p90`, ms(fig.frame2.p90), 'ms', '');
+    }
+  }
+} finally {
+  await app.stop();
+  rmSync(dir, { recursive: true, force: true });
+}

@@ -1,0 +1,90 @@
+// One page's complete drawing as plain data: every section's shape list and
+// the page's definitions. Drawn by a plain function so the sheets view can
+// draw a page when it chooses (once per frame, only the pages in view) and
+// the page renderer only turns the lists into elements.
+
+import type { SvgNode } from '../lithology';
+import { pageContext, type PageInput } from './context';
+import { drawBody } from './body';
+import { drawHeader } from './header';
+import { drawFooter, drawFrame, drawHeadings, drawLegend } from './frame';
+import { pageFontFamily, patternDefs } from './defs';
+import { ShapeMemo, r3 } from './shapes';
+import { withTextLengths } from './lengths';
+import type { Shape } from './shapes';
+
+export interface PageDrawing {
+  prefix: string;
+  pageW: number;
+  pageH: number;
+  fontSize: number;
+  fontFamily: string;
+  /** The body's clip rectangle (mm). */
+  clip: { x: number; y: number; w: number; h: number };
+  defs: SvgNode[];
+  header: Shape[];
+  headings: Shape[];
+  body: Shape[];
+  frame: Shape[];
+  legend: Shape[];
+  footer: Shape[];
+}
+
+const SECTIONS = ['header', 'headings', 'body', 'frame', 'legend', 'footer'] as const;
+
+/**
+ * What one page keeps between its drawings: the shapes of each section and
+ * the last drawing, so that an unchanged shape, list or page is handed on as
+ * the same object and its elements are left alone.
+ */
+export class PageMemo {
+  readonly header = new ShapeMemo();
+  readonly headings = new ShapeMemo();
+  readonly body = new ShapeMemo();
+  readonly frame = new ShapeMemo();
+  readonly legend = new ShapeMemo();
+  readonly footer = new ShapeMemo();
+  last: PageDrawing | null = null;
+}
+
+function sameDrawing(a: PageDrawing, b: PageDrawing): boolean {
+  if (a.prefix !== b.prefix || a.pageW !== b.pageW || a.pageH !== b.pageH) return false;
+  if (a.fontSize !== b.fontSize || a.fontFamily !== b.fontFamily || a.defs !== b.defs) return false;
+  if (a.clip.x !== b.clip.x || a.clip.y !== b.clip.y || a.clip.w !== b.clip.w || a.clip.h !== b.clip.h) return false;
+  return SECTIONS.every((s) => a[s] === b[s]);
+}
+
+/**
+ * Draws one page; returns the memo's last drawing when nothing on the page
+ * changed. With `bodyOnly` (the caller knows that only layer content moved:
+ * no base, lithology, option or header value) only the log body is drawn
+ * again and the other sections are kept.
+ */
+export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false): PageDrawing {
+  const ctx = pageContext(input);
+  if (bodyOnly && memo.last) {
+    const body = memo.body.stable(withTextLengths(ctx, drawBody(ctx)));
+    if (body === memo.last.body) return memo.last;
+    memo.last = { ...memo.last, body };
+    return memo.last;
+  }
+  const { g, page, o } = input;
+  const next: PageDrawing = {
+    prefix: ctx.prefix,
+    pageW: g.pageW,
+    pageH: g.pageH,
+    fontSize: o.fontSize,
+    fontFamily: pageFontFamily(o.fontFamily),
+    clip: { x: r3(g.margin), y: r3(g.bodyTop), w: r3(g.innerW), h: r3(page.bodyH) },
+    defs: patternDefs(ctx.prefix, o.colorMode),
+    header: memo.header.stable(withTextLengths(ctx, drawHeader(ctx))),
+    headings: memo.headings.stable(withTextLengths(ctx, drawHeadings(ctx))),
+    body: memo.body.stable(withTextLengths(ctx, drawBody(ctx))),
+    frame: memo.frame.stable(drawFrame(ctx)),
+    legend: memo.legend.stable(withTextLengths(ctx, drawLegend(ctx))),
+    footer: memo.footer.stable(withTextLengths(ctx, drawFooter(ctx))),
+  };
+  if (memo.last && sameDrawing(memo.last, next)) return memo.last;
+  memo.last = next;
+  return next;
+}
