@@ -319,6 +319,18 @@ class StraloApp {
     return this.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs });
   }
 
+  /** Waits until the first save pass has put the demonstration sites into the file. */
+  waitForStoredDemoData(timeoutMs = 20_000) {
+    return this.waitFor(
+      () =>
+        window.webkit.messageHandlers.stralo
+          .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
+          .then(JSON.parse)
+          .then((info) => info.sites >= 2 && info.boreholes >= 3),
+      { timeoutMs },
+    );
+  }
+
   url() {
     return this._request('GET', this._s('/url'));
   }

@@ -37,11 +37,7 @@ describe('sheet texts in the desktop window', () => {
     fontDir = mkdtempSync(join(tmpdir(), 'stralo-nofonts-'));
     app = await startStralo({ env: { FONTCONFIG_FILE: emptyFontconfig(fontDir) } });
     // The first start fills the data file with the demonstration sites.
-    await app.waitFor(() =>
-      window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse)
-        .then((info) => info.boreholes === 3),
-    );
+    await app.waitForStoredDemoData();
     // A borehole crowded with records, stored before anything is open.
     await storeSite(app, 'Přeplněný vrt', '2026-926', [crowd(printBorehole('C-1', 12))]);
     await app.waitForElement('button.code', { timeoutMs: 30_000 });

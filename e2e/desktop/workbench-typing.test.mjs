@@ -25,11 +25,8 @@ let app;
 before(async () => {
   app = await startStralo({ db });
   await app.waitForDemoData();
-  // The demonstration sites reach the file with the first save pass; the reload below must find them there.
-  await app.waitFor(() =>
-    window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then((info) => info.sites >= 2),
-    { timeoutMs: 20_000 },
-  );
+  // The reload below must find the demonstration sites in the file.
+  await app.waitForStoredDemoData();
   await storeSite(app, 'Zátěžový vrt', '2026-999', [stressBorehole()]);
   await app.waitForElement('button.code', { timeoutMs: 30_000 });
 });
