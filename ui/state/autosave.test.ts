@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newBorehole, newLayer, newSite, type Borehole, type Site } from '../records/records';
+import { newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
 import { defaultOptions } from '../sheet/options';
 import { fakeStorage, type FakeStorage } from './fakeStorage';
 import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, Store } from './store.svelte';
@@ -457,6 +457,26 @@ describe('save passes', () => {
     expect(calls()).toEqual(['setSetting session']);
     expect(JSON.parse(fake.settings.get('session')!)).toEqual({ tabs: store.tabs, active: store.active });
     expect(store.dbInfo).toBe(info);
+  });
+
+  it.each([
+    ['a field of the borehole', (b: Borehole) => (b.purpose = 'průzkum')],
+    ['a field of a layer', (b: Borehole) => (b.layers[0].description = 'Jíl')],
+    ['a record added to a list', (b: Borehole) => b.samples.push(newSample(null))],
+  ])('an open borehole is saved after an edit of %s, and again after a later edit inside what the first one added', async (_what, change) => {
+    const { fake, store } = await loaded();
+    const borehole = store.sites[0].boreholes[0];
+    await opened(store, borehole);
+    const calls = callsFrom(fake);
+    change(borehole);
+    await autosave(store);
+    expect(calls()).toEqual(['saveBorehole A-1@0', 'info']);
+    borehole.layers.push(newLayer(null));
+    await autosave(store);
+    borehole.layers[borehole.layers.length - 1].description = 'Písek';
+    await autosave(store);
+    expect(calls()).toEqual(['saveBorehole A-1@0', 'info', 'saveBorehole A-1@0', 'info', 'saveBorehole A-1@0', 'info']);
+    expect([...fake.boreholes.values()][0].borehole.layers.at(-1)!.description).toBe('Písek');
   });
 
   it('a pass requested in the same step as an edit (as printing does) writes the edit', async () => {

@@ -10,6 +10,7 @@ import { demoSites } from './demo';
 import { readSites } from './siteReader';
 import { storage } from './storage';
 import { withReachableTemplateNames } from './templateNames';
+import { watchDeep } from './watchDeep.svelte';
 import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface BoreholeLocation {
@@ -88,16 +89,6 @@ interface BoreholePlace {
   siteId: string;
   position: number;
   borehole: Borehole;
-}
-
-/** Reads every value inside a record, so an effect that calls it sees any change at any depth. */
-function readDeep(value: unknown): void {
-  if (typeof value !== 'object' || value === null) return;
-  if (Array.isArray(value)) {
-    for (const item of value) readDeep(item);
-  } else {
-    for (const key of Object.keys(value)) readDeep((value as Record<string, unknown>)[key]);
-  }
 }
 
 function isObject(v: unknown): v is Record<string, unknown> {
@@ -566,16 +557,19 @@ export class Store {
     // An edit in the step that opened it came before the watch: the next
     // pass compares it once.
     this.dirtyBoreholes.add(borehole.id);
-    let first = true;
+    // Each object and array of the record has a watch of its own, so a
+    // keystroke re-runs the one of the value it changed, not a walk of the
+    // whole borehole. A watch's first run only sets it up; an object or
+    // array that appears later is also seen by its container's run.
+    const set = new WeakSet<object>();
     const stop = $effect.root(() => {
-      $effect(() => {
-        readDeep(borehole);
-        if (first) first = false;
-        else
-          untrack(() => {
-            this.dirtyBoreholes.add(borehole.id);
-            this.schedule();
-          });
+      watchDeep(borehole, (what) => {
+        if (!set.has(what)) {
+          set.add(what);
+          return;
+        }
+        this.dirtyBoreholes.add(borehole.id);
+        this.schedule();
       });
     });
     return () => {
