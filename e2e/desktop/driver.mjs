@@ -394,6 +394,24 @@ class StraloApp {
     }
   }
 
+  /**
+   * Clicks the first element matching the selector whose text contains `text`.
+   * The click runs after the script has returned, so a question it opens does
+   * not interrupt the script.
+   */
+  async clickText(selector, text) {
+    await this.evaluate(
+      (sel, t) => {
+        const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.includes(t));
+        if (!el) throw new Error(`no ${sel} with ${t}`);
+        setTimeout(() => el.click(), 0);
+        return true;
+      },
+      selector,
+      text,
+    );
+  }
+
   async find(css) {
     const v = await this._request('POST', this._s('/element'), { using: 'css selector', value: css });
     return { elementId: v[ELEMENT] };

@@ -31,20 +31,6 @@ async function storedInfo(app) {
   return r.value;
 }
 
-/** Clicks the first element matching the selector whose text contains `text`, after the script returned. */
-async function clickText(app, selector, text) {
-  await app.evaluate(
-    (sel, t) => {
-      const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.includes(t));
-      if (!el) throw new Error(`no ${sel} with ${t}`);
-      setTimeout(() => el.click(), 0);
-      return true;
-    },
-    selector,
-    text,
-  );
-}
-
 async function until(check, timeoutMs = 20_000) {
   const deadline = Date.now() + timeoutMs;
   while (!(await check())) {
@@ -65,7 +51,7 @@ describe('desktop program with 1,000 boreholes', () => {
     const app = await startStralo({ db, dir });
     try {
       await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 100'), { timeoutMs: LOAD_MS });
-      await clickText(app, 'button[title="Otevřít v záložce"]', 'J-3');
+      await app.clickText('button[title="Otevřít v záložce"]', 'J-3');
       await app.waitForElement('svg.log-page');
       await app.evaluate(() => {
         const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
@@ -104,9 +90,9 @@ describe('desktop program with 1,000 boreholes', () => {
         // The top bar shows once the data is there (the tab of the test before is reopened).
         await source.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Data ▾')), { timeoutMs: LOAD_MS });
         await source.setNextFileDialogAnswer(exported);
-        await clickText(source, 'button', 'Data ▾');
+        await source.clickText('button', 'Data ▾');
         await source.waitForElement('[role="menuitem"]');
-        await clickText(source, '[role="menuitem"]', 'Exportovat vše do souboru…');
+        await source.clickText('[role="menuitem"]', 'Exportovat vše do souboru…');
         await until(async () => {
           try {
             return JSON.parse(readFileSync(exported, 'utf8')).sites.length === 100;
@@ -124,9 +110,9 @@ describe('desktop program with 1,000 boreholes', () => {
       try {
         await target.waitFor(() => document.body.textContent.includes('0 z 0 lokalit'), { timeoutMs: LOAD_MS });
         await target.setNextFileDialogAnswer(exported);
-        await clickText(target, 'button', 'Data ▾');
+        await target.clickText('button', 'Data ▾');
         await target.waitForElement('[role="menuitem"]');
-        await clickText(target, '[role="menuitem"]', 'Importovat lokality ze souboru…');
+        await target.clickText('[role="menuitem"]', 'Importovat lokality ze souboru…');
         assert.equal(await (async () => {
           for (let i = 0; ; i++) {
             try {

@@ -11,28 +11,10 @@ import { makeTempDir, startStralo } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/**
- * Clicks the first element matching the selector whose text contains `text`.
- * The click runs after the script has returned, so a question it opens does
- * not interrupt the script.
- */
-async function clickText(app, selector, text) {
-  await app.evaluate(
-    (sel, t) => {
-      const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.includes(t));
-      if (!el) throw new Error(`no ${sel} with ${t}`);
-      setTimeout(() => el.click(), 0);
-      return true;
-    },
-    selector,
-    text,
-  );
-}
-
 async function dataMenu(app, item) {
-  await clickText(app, 'button', 'Data ▾');
+  await app.clickText('button', 'Data ▾');
   await app.waitForElement('[role="menuitem"]');
-  await clickText(app, '[role="menuitem"]', item);
+  await app.clickText('[role="menuitem"]', item);
 }
 
 /** The text of the next WebKit dialog (alert or confirm), once it shows. */
@@ -131,11 +113,11 @@ describe('desktop file functions', () => {
   });
 
   test('the SVG export writes the open borehole\'s sheets to the chosen file', async () => {
-    await clickText(app, 'button[title="Otevřít v záložce"]', 'J-1');
+    await app.clickText('button[title="Otevřít v záložce"]', 'J-1');
     await app.waitForElement('svg.log-page');
     const path = join(dir, 'j1.svg');
     await app.setNextFileDialogAnswer(path);
-    await clickText(app, 'button', 'SVG');
+    await app.clickText('button', 'SVG');
     let text;
     for (let i = 0; i < 200 && !text; i++) {
       try {
