@@ -180,6 +180,21 @@ export function childPids(ppid, comm) {
 }
 
 /** Runs xdotool; its output, trimmed. */
+/** Holds the database's write lock from another program (sqlite3) until the returned release() is called. */
+export async function holdWriteLock(db) {
+  const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  child.stderr.on('data', (d) => (out += d));
+  child.stdin.write("BEGIN IMMEDIATE; INSERT INTO meta(key, value) VALUES ('lock-test', 'x') ON CONFLICT(key) DO UPDATE SET value = 'x'; SELECT 'held';\n");
+  for (let i = 0; i < 100 && !out.includes('held'); i++) await new Promise((r) => setTimeout(r, 20));
+  if (!out.includes('held')) throw new Error(`the write lock was not taken: ${out}`);
+  return async () => {
+    child.stdin.end('ROLLBACK;\n.quit\n');
+    await new Promise((r) => child.on('close', r));
+  };
+}
+
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }

@@ -2,13 +2,13 @@
 // geologist edits: the status bar reports the failed save, editing goes on,
 // and the first pass after the lock is gone saves every edit.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { makeTempDir, startStralo } from './driver.mjs';
+import { holdWriteLock, makeTempDir, startStralo } from './driver.mjs';
 
 const CMD = process.env.STRALO_CMD_BIN ?? resolve(fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url)));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -16,23 +16,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function loadAll(db) {
   const out = execFileSync(CMD, { input: '{"cmd":"db_load_all","args":{}}\n', env: { ...process.env, STRALO_DB: db }, encoding: 'utf8' });
   return JSON.parse(out.trim()).ok;
-}
-
-/** Holds the write lock from another process until release() is called. */
-async function holdWriteLock(db) {
-  const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'pipe'] });
-  let out = '';
-  child.stdout.on('data', (d) => (out += d));
-  child.stderr.on('data', (d) => (out += d));
-  child.stdin.write("BEGIN IMMEDIATE; INSERT INTO meta(key, value) VALUES ('lock-test', 'x') ON CONFLICT(key) DO UPDATE SET value = 'x'; SELECT 'held';\n");
-  for (let i = 0; i < 100 && !out.includes('held'); i++) await sleep(20);
-  assert.match(out, /held/, `the lock was not taken: ${out}`);
-  return {
-    release: async () => {
-      child.stdin.end('ROLLBACK;\n.quit\n');
-      await new Promise((r) => child.on('close', r));
-    },
-  };
 }
 
 function setText(app, label, text) {
@@ -74,7 +57,7 @@ test('a foreign write lock of ten seconds fails a save visibly and loses no edit
   await app.waitForElement('svg.log-page');
   await app.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''));
 
-  const lock = await holdWriteLock(db);
+  const release = await holdWriteLock(db);
   const lockedAt = Date.now();
   try {
     await setText(app, 'Popis', 'Ornice během zámku');
@@ -93,7 +76,7 @@ test('a foreign write lock of ten seconds fails a save visibly and loses no edit
     assert.ok(loadAll(db)[0].boreholes[0].layers[0].description !== 'Ornice hnědá, upraveno při zámku');
     await sleep(Math.max(0, 10_000 - (Date.now() - lockedAt)));
   } finally {
-    await lock.release();
+    await release();
   }
 
   // The next pass, started by the next change, saves everything.

@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { STRALO_BIN, makeTempDir, xdotool } from './driver.mjs';
+import { STRALO_BIN, holdWriteLock, makeTempDir, xdotool } from './driver.mjs';
 
 const CMD = process.env.STRALO_CMD_BIN ?? fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -325,20 +325,6 @@ test('a database file that cannot be written stops the start with a box and exit
   assert.match(run.stderr, new RegExp(`Databázi ${db.replace(/[.]/g, '\\.')} nelze otevřít: do souboru nelze zapisovat \\(Permission denied\\)`));
   assert.equal(statSync(db).mtimeMs, before);
 });
-
-/** Holds the database's write lock from another program until release() is called. */
-async function holdWriteLock(db) {
-  const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'pipe'] });
-  let out = '';
-  child.stdout.on('data', (d) => (out += d));
-  child.stderr.on('data', (d) => (out += d));
-  child.stdin.write("BEGIN IMMEDIATE; INSERT INTO meta(key, value) VALUES ('lock-test', 'x') ON CONFLICT(key) DO UPDATE SET value = 'x'; SELECT 'held';\n");
-  await waitFor('the write lock', () => out.includes('held'));
-  return async () => {
-    child.stdin.end('ROLLBACK;\n.quit\n');
-    await new Promise((r) => child.on('close', r));
-  };
-}
 
 test('"Zavřít bez uložení" in the box of a failed save ends the program without the edit', { timeout: 90_000 }, async () => {
   const dir = freshDir();
