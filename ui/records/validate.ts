@@ -1,7 +1,7 @@
 // Warnings listed for a borehole before printing. They only inform: nothing
 // is blocked by them.
 
-import type { Borehole } from './records';
+import type { Borehole, Layer } from './records';
 import { layerTop } from './records';
 
 /**
@@ -33,8 +33,14 @@ function expandExponent(s: string): string {
 
 const v = (n: number | null): number => n ?? 0;
 
-/** Warning texts for a borehole, in a fixed order: layers, samples, core runs. */
-export function validateBorehole(b: Borehole): string[] {
+const blankDescription = (layer: Layer): boolean => layer.description.trim() === '';
+
+/**
+ * Warning texts for a borehole, in a fixed order: layers, samples, core runs.
+ * `isBlank` tells whether a layer's description is missing (a caller may
+ * remember the answer per layer).
+ */
+export function validateBorehole(b: Borehole, isBlank: (layer: Layer) => boolean = blankDescription): string[] {
   const warnings: string[] = [];
   const layers = b.layers;
   for (let i = 0; i < layers.length; i++) {
@@ -44,7 +50,7 @@ export function validateBorehole(b: Borehole): string[] {
     if (!(v(layer.to) > v(top))) {
       warnings.push(`Vrstva ${n}: báze ${warningNumber(layer.to)} m musí být hlouběji než strop ${warningNumber(top)} m.`);
     }
-    if (layer.description.trim() === '') warnings.push(`Vrstva ${n}: chybí popis.`);
+    if (isBlank(layer)) warnings.push(`Vrstva ${n}: chybí popis.`);
   }
 
   const last = layers.length > 0 ? v(layers[layers.length - 1].to) : 0;

@@ -2,7 +2,7 @@
 // exists, marked where a new site group starts, and the runs of consecutive
 // tabs of one site for the drop-down list.
 import type { Site } from '../records/records';
-import { validateBorehole } from '../records/validate';
+import { boreholeWarnings } from '../state/warnings.svelte';
 import type { Store } from '../state/store.svelte';
 
 export interface TabEntry {
@@ -31,7 +31,7 @@ export function tabEntries(s: Pick<Store, 'tabs' | 'find'>): TabEntry[] {
       name: loc.borehole.name || '?',
       site: loc.site,
       groupStart: !previous || previous.site !== loc.site,
-      warn: validateBorehole(loc.borehole).length,
+      warn: boreholeWarnings(loc.borehole).length,
     });
   }
   return entries;
