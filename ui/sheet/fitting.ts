@@ -225,6 +225,30 @@ function longestRun(
   return [0, lineW];
 }
 
+/** Broken texts per measurer; a text is broken again only when it, its room or its measurer changed. */
+const brokenTexts = new WeakMap<Measure, Map<string, Readonly<MeasuredLines>>>();
+const BROKEN_TEXTS_LIMIT = 5_000;
+
+/**
+ * wrapLines, remembered: the free texts of a page (descriptions, remarks)
+ * are laid out again whenever one of them changes, and a keystroke changes
+ * one. The answer is shared: callers copy before they change it.
+ */
+function rememberedLines(text: string, maxWidth: number, size: number, measure: Measure, maxLines: number): Readonly<MeasuredLines> {
+  let texts = brokenTexts.get(measure);
+  if (!texts) brokenTexts.set(measure, (texts = new Map()));
+  const key = `${maxWidth}|${size}|${maxLines}|${text}`;
+  let lines = texts.get(key);
+  if (!lines) {
+    if (texts.size >= BROKEN_TEXTS_LIMIT) texts.clear();
+    lines = wrapLines(text, maxWidth, size, measure, maxLines);
+    Object.freeze(lines.lines);
+    Object.freeze(lines.widths);
+    texts.set(key, lines);
+  }
+  return lines;
+}
+
 /**
  * The last kept line of a cut text, shortened to make room for "…": a last
  * word of up to three characters goes with the blanks before it, otherwise
@@ -273,7 +297,7 @@ export function layoutTextBlocks(
     // Every text wraps to at least one line, so a block with room for none
     // is clipped without measuring it; otherwise one line beyond the room
     // tells whether anything was dropped.
-    const wrapped = fit > 0 ? wrapLines(block.text, lineWidth, size, measure, fit + 1) : { lines: [], widths: [] };
+    const wrapped = fit > 0 ? rememberedLines(block.text, lineWidth, size, measure, fit + 1) : { lines: [], widths: [] };
     let { lines, widths } = wrapped;
     const clipped = fit > 0 ? lines.length > fit : true;
     if (clipped) {

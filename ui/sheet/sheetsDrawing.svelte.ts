@@ -74,6 +74,9 @@ export class SheetsDrawing {
   private readonly inView = new Map<number, boolean>();
   private readonly today = new Date().toISOString().slice(0, 10);
   private readonly quietMs: number;
+  /** The plain copy of the borehole (see plainBorehole) and the record it copies. */
+  private plain: Borehole | null = null;
+  private plainSource: Borehole | null = null;
   private measureKey = '';
   private measure: Measure | null = null;
   private legendItems: LegendItem[] = [];
@@ -132,10 +135,11 @@ export class SheetsDrawing {
   private draw(all: boolean, only: number | null = null): void {
     untrack(() => {
       const input = this.input();
-      const { borehole, options } = input;
+      const { options } = input;
       if (!input.fontsReady) return;
+      const borehole = this.plainBorehole(input.borehole);
       // A new layout (other options, paper, page count, faces) is drawn whole at once.
-      if (this.dirty && this.relayout(input)) all = true;
+      if (this.dirty && this.relayout(input, borehole)) all = true;
       const layout = this.layout;
       if (!layout || !this.measure) return;
       let drawings = this.drawings;
@@ -176,8 +180,8 @@ export class SheetsDrawing {
    * keep every changed layer's base and lithology keep the layout and the
    * legend as they were, so they are not computed again.
    */
-  private relayout(input: SheetsInput): boolean {
-    const { borehole, options } = input;
+  private relayout(input: SheetsInput, borehole: Borehole): boolean {
+    const { options } = input;
     const key = `${options.fontFamily}|${input.fontEpoch}`;
     let moved = false;
     if (!this.measure || key !== this.measureKey) {
@@ -237,8 +241,10 @@ export class SheetsDrawing {
     this.layersSeen = new Map();
     this.topsSeen = [];
     let top = 0;
+    // Keyed by the records themselves: a change names the record it changed.
+    const records = input.borehole.layers;
     borehole.layers.forEach((layer, index) => {
-      this.layersSeen.set(layer, { index, base: layer.to, lithology: layer.lithology, stratigraphy: layer.stratigraphy ?? '' });
+      this.layersSeen.set(records[index], { index, base: layer.to, lithology: layer.lithology, stratigraphy: layer.stratigraphy ?? '' });
       this.topsSeen.push(top);
       top = layer.to ?? top;
     });
@@ -248,6 +254,27 @@ export class SheetsDrawing {
     this.memos.length = Math.min(this.memos.length, next.pages.length);
     this.layout = next;
     return moved;
+  }
+
+  /**
+   * The plain copy of the borehole that the pages are drawn from, brought up
+   * to date: a layer whose own fields changed is copied again, anything else
+   * copies the whole borehole. A page reads every layer several times, and a
+   * plain object costs a fraction of a reactive record per read.
+   */
+  private plainBorehole(source: Borehole): Borehole {
+    if (this.dirtyAll || this.plain === null || this.plainSource !== source) {
+      this.plain = $state.snapshot(source) as Borehole;
+      this.plainSource = source;
+    } else if (this.dirtyLayers.size > 0) {
+      const layers = this.plain.layers.slice();
+      for (const layer of this.dirtyLayers) {
+        const seen = this.layersSeen.get(layer);
+        if (seen) layers[seen.index] = $state.snapshot(layer) as Layer;
+      }
+      this.plain = { ...this.plain, layers };
+    }
+    return this.plain;
   }
 
   /** Draws the out-of-view pages one task at a time once the data has been left alone for a moment. */
