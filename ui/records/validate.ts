@@ -41,9 +41,18 @@ const blankDescription = (layer: Layer): boolean => layer.description.trim() ===
  * remember the answer per layer).
  */
 export function validateBorehole(b: Borehole, isBlank: (layer: Layer) => boolean = blankDescription): string[] {
+  return [...layerWarnings(b.layers, 0, b.layers.length, isBlank), ...recordWarnings(b)];
+}
+
+/** The warnings of the layers from index `from` up to (not including) `to`. */
+export function layerWarnings(
+  layers: readonly Layer[],
+  from: number,
+  to: number,
+  isBlank: (layer: Layer) => boolean = blankDescription,
+): string[] {
   const warnings: string[] = [];
-  const layers = b.layers;
-  for (let i = 0; i < layers.length; i++) {
+  for (let i = from; i < Math.min(to, layers.length); i++) {
     const layer = layers[i];
     const n = i + 1;
     const top = layerTop(layers, i);
@@ -52,7 +61,13 @@ export function validateBorehole(b: Borehole, isBlank: (layer: Layer) => boolean
     }
     if (isBlank(layer)) warnings.push(`Vrstva ${n}: chybí popis.`);
   }
+  return warnings;
+}
 
+/** The warnings of the samples and core runs (after the layers' in validateBorehole). */
+export function recordWarnings(b: Borehole): string[] {
+  const warnings: string[] = [];
+  const layers = b.layers;
   const last = layers.length > 0 ? v(layers[layers.length - 1].to) : 0;
 
   for (const s of b.samples) {

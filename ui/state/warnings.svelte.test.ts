@@ -5,9 +5,10 @@ import { newBorehole, newLayer, type Borehole } from '../records/records';
 import { validateBorehole } from '../records/validate';
 import { boreholeWarnings } from './warnings.svelte';
 
+/** 70 layers, so over several runs of the list; layers 2 and 41 have no description. */
 function reactiveBorehole(): Borehole {
   const b = newBorehole('J-1');
-  b.layers = [1, 2, 3].map((to, i) => ({ ...newLayer(), id: `l${i}`, to, description: i === 1 ? '' : 'jíl' }));
+  b.layers = Array.from({ length: 70 }, (_, i) => ({ ...newLayer(), id: `l${i}`, to: i + 1, description: i === 1 || i === 40 ? '' : 'jíl' }));
   const state = $state({ b });
   return state.b;
 }
@@ -32,9 +33,10 @@ function shown(b: Borehole, steps: ((b: Borehole) => void)[]): string[][] {
 describe('boreholeWarnings', () => {
   test.each([
     ['a description typed into the blank layer and cleared again', [(b: Borehole) => (b.layers[1].description = 'p'), (b: Borehole) => (b.layers[1].description = 'pí'), (b: Borehole) => (b.layers[1].description = ' ')]],
-    ['a base above its top', [(b: Borehole) => (b.layers[2].to = 1.5)]],
-    ['a layer removed and one added', [(b: Borehole) => b.layers.splice(1, 1), (b: Borehole) => b.layers.push({ ...newLayer(), id: 'new', to: 9, description: '' })]],
-    ['a sample below the last layer', [(b: Borehole) => b.samples.push({ id: 's', from: 4, to: 5, type: 'disturbed', label: 'A1' })]],
+    ['a description cleared in a later run', [(b: Borehole) => (b.layers[69].description = '')]],
+    ['a base above its top, at the edge of a run', [(b: Borehole) => (b.layers[32].to = 1.5), (b: Borehole) => (b.layers[31].to = 40)]],
+    ['layers removed and added, moving every later layer to another run', [(b: Borehole) => b.layers.splice(1, 1), (b: Borehole) => b.layers.splice(0, 0, { ...newLayer(), id: 'new', to: 0.5, description: '' }), (b: Borehole) => b.layers.push({ ...newLayer(), id: 'end', to: 99, description: '' }), (b: Borehole) => b.layers.splice(30, 40)]],
+    ['a sample below the last layer, then the last layer deeper', [(b: Borehole) => b.samples.push({ id: 's', from: 60, to: 75, type: 'disturbed', label: 'A1' }), (b: Borehole) => (b.layers[69].to = 80)]],
   ])('follow %s, as the plain check gives them', (_, steps) => {
     const b = reactiveBorehole();
     const expected: string[][] = [validateBorehole($state.snapshot(b) as Borehole)];
@@ -55,7 +57,7 @@ describe('boreholeWarnings', () => {
       $effect(() => void boreholeWarnings(b));
     });
     flushSync();
-    b.layers[0].description = 'jíl prachovitý';
+    b.layers[50].description = 'jíl prachovitý';
     flushSync();
     expect(boreholeWarnings(b)).toBe(first);
     stop();

@@ -1,13 +1,18 @@
 // The warnings of a borehole as every view shows them (the workbench, its
 // tab, the overview): computed once per change and shared, not once per view.
 //
-// A keystroke in a description changes whether it is blank at most at its
-// first or last character. Each layer's blankness is a derived value of its
-// own, so a keystroke re-checks that one layer and the list is computed
-// again only when a warning can have changed, not over every layer per key.
+// A keystroke must not cost a pass over every layer of a long borehole. A
+// derived value is re-checked against all it read whenever one of those
+// values changes, so the layers' warnings are split into runs of a few dozen
+// layers, each a derived value of its own, and each layer's blankness is one
+// too: typing into a description re-checks that layer's run, and the list is
+// computed again only when a warning can have changed.
 
 import type { Borehole, Layer } from '../records/records';
-import { validateBorehole } from '../records/validate';
+import { layerWarnings, recordWarnings } from '../records/validate';
+
+/** Layers per run: a keystroke re-checks one run and one entry per run. */
+const RUN = 32;
 
 class LayerBlankness {
   readonly blank: boolean;
@@ -16,10 +21,22 @@ class LayerBlankness {
   }
 }
 
+class LayerRunWarnings {
+  readonly list: string[];
+  constructor(borehole: Borehole, from: number) {
+    this.list = $derived(layerWarnings(borehole.layers, from, from + RUN, isBlank));
+  }
+}
+
 class BoreholeWarnings {
   readonly list: string[];
   constructor(borehole: Borehole) {
-    this.list = $derived(validateBorehole(borehole, isBlank));
+    this.list = $derived.by(() => {
+      const out: string[] = [];
+      for (let from = 0; from < borehole.layers.length; from += RUN) out.push(...runWarnings(borehole, from));
+      out.push(...recordWarnings(borehole));
+      return out;
+    });
   }
 }
 
@@ -39,12 +56,20 @@ function detached<T extends object>(make: () => T): T {
 }
 
 const blankness = new WeakMap<Layer, LayerBlankness>();
+const runs = new WeakMap<Borehole, LayerRunWarnings[]>();
 const warnings = new WeakMap<Borehole, BoreholeWarnings>();
 
 function isBlank(layer: Layer): boolean {
   let b = blankness.get(layer);
   if (!b) blankness.set(layer, (b = detached(() => new LayerBlankness(layer))));
   return b.blank;
+}
+
+function runWarnings(borehole: Borehole, from: number): string[] {
+  let list = runs.get(borehole);
+  if (!list) runs.set(borehole, (list = []));
+  const i = from / RUN;
+  return (list[i] ??= detached(() => new LayerRunWarnings(borehole, from))).list;
 }
 
 /** The borehole's warning texts (see validateBorehole), kept up to date with the records. */
