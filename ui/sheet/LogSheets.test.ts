@@ -195,6 +195,27 @@ describe('redraw', () => {
     expect(headerText()).toMatch(new RegExp(`\\|${String(last.to).replace('.', ',')}(,0+)? m\\|`));
   });
 
+  test.each([
+    ['descriptions', [[3, 'description', 'P'], [3, 'description', 'Písek jemnozrnný, slídnatý, okrový, vlhký'], [1, 'description', '']]],
+    ['every text column of a layer in turn', [[2, 'classification', 'F4 CS'], [2, 'consistency', 'tuhá'], [2, 'weathering', 'W3'], [2, 'description', 'Jíl.']]],
+    ['a stratigraphy, then a description of the same layer', [[4, 'stratigraphy', 'kvartér'], [4, 'description', 'Štěrk.']]],
+  ] as const)('edits of layer texts, drawn part by part, end as a whole drawing of the same data: %s', (_, edits) => {
+    const m = show({ options: structuredClone(builtInTemplates()[1].options) });
+    for (const [layer, field, text] of edits) {
+      (m.props.borehole.layers[layer] as unknown as Record<string, string>)[field] = text;
+      flushSync();
+      runFrame();
+    }
+    const edited = [...document.querySelectorAll('.log-page')].map((p) => p.innerHTML);
+    const data = JSON.parse(JSON.stringify(m.props.borehole));
+    m.destroy();
+    mounted = null;
+    document.body.innerHTML = '';
+    show({ borehole: data, options: structuredClone(builtInTemplates()[1].options) });
+    runFrame();
+    expect([...document.querySelectorAll('.log-page')].map((p) => p.innerHTML)).toEqual(edited);
+  });
+
   test('a change in one layer draws its page in the frame; pages out of view follow when the user pauses', () => {
     // The second page is reported out of view.
     const observed: { cb: IntersectionObserverCallback } = { cb: () => {} };

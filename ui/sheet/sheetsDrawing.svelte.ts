@@ -58,6 +58,10 @@ export class SheetsDrawing {
   private readonly stale = new Set<number>();
   /** Page indexes whose only possible change is in the log body (layer content edits). */
   private readonly bodyOnly = new Set<number>();
+  /** For those pages, the layer fields that changed since their last drawing (null: not known). */
+  private readonly bodyFields = new Map<number, Set<string> | null>();
+  /** The layer fields the data of this drawing changed in, when only layers' own fields changed. */
+  private layerFields: Set<string> | null = null;
   /** Page indexes that may be out of date: drawn once the user pauses. */
   private readonly unsure = new Set<number>();
   /** Something other than a layer's own fields changed since the last drawing. */
@@ -160,8 +164,10 @@ export class SheetsDrawing {
           },
           memo,
           this.bodyOnly.has(i),
+          this.bodyFields.get(i) ?? null,
         );
         this.bodyOnly.delete(i);
+        this.bodyFields.delete(i);
         if (drawings[i] !== drawing) {
           if (drawings === this.drawings) drawings = drawings.slice();
           drawings[i] = drawing;
@@ -217,10 +223,10 @@ export class SheetsDrawing {
         }
         const i = page.index;
         // A page still waiting for a whole drawing keeps waiting for one.
-        if (!this.stale.has(i) && !this.unsure.has(i)) this.bodyOnly.add(i);
+        if (!this.stale.has(i) && !this.unsure.has(i)) this.addBodyOnly(i);
         if (touched) this.stale.add(i);
         else if (acrossPages) this.unsure.add(i);
-        else if (!this.stale.has(i) && !this.unsure.has(i)) this.bodyOnly.delete(i);
+        else if (!this.stale.has(i) && !this.unsure.has(i)) this.dropBodyOnly(i);
       }
       this.dirtyLayers.clear();
       return false;
@@ -237,6 +243,7 @@ export class SheetsDrawing {
     this.stale.clear();
     this.unsure.clear();
     this.bodyOnly.clear();
+    this.bodyFields.clear();
     for (const page of next.pages) this.stale.add(page.index);
     this.layersSeen = new Map();
     this.topsSeen = [];
@@ -256,6 +263,19 @@ export class SheetsDrawing {
     return moved;
   }
 
+  /** Marks a page for a body-only drawing, adding the fields this drawing's data changed in. */
+  private addBodyOnly(i: number): void {
+    const had = this.bodyOnly.has(i) ? this.bodyFields.get(i) ?? null : new Set<string>();
+    this.bodyOnly.add(i);
+    if (had === null || this.layerFields === null) this.bodyFields.set(i, null);
+    else this.bodyFields.set(i, new Set([...had, ...this.layerFields]));
+  }
+
+  private dropBodyOnly(i: number): void {
+    this.bodyOnly.delete(i);
+    this.bodyFields.delete(i);
+  }
+
   /**
    * The plain copy of the borehole that the pages are drawn from, brought up
    * to date: a layer whose own fields changed is copied again, anything else
@@ -263,16 +283,24 @@ export class SheetsDrawing {
    * plain object costs a fraction of a reactive record per read.
    */
   private plainBorehole(source: Borehole): Borehole {
+    this.layerFields = null;
     if (this.dirtyAll || this.plain === null || this.plainSource !== source) {
       this.plain = $state.snapshot(source) as Borehole;
       this.plainSource = source;
     } else if (this.dirtyLayers.size > 0) {
       const layers = this.plain.layers.slice();
+      const fields = new Set<string>();
       for (const layer of this.dirtyLayers) {
         const seen = this.layersSeen.get(layer);
-        if (seen) layers[seen.index] = $state.snapshot(layer) as Layer;
+        if (!seen) continue;
+        const before = layers[seen.index] as unknown as Record<string, unknown>;
+        const after = $state.snapshot(layer) as Layer;
+        for (const [key, value] of Object.entries(after)) if (before[key] !== value) fields.add(key);
+        for (const key of Object.keys(before)) if (!(key in after)) fields.add(key);
+        layers[seen.index] = after;
       }
       this.plain = { ...this.plain, layers };
+      this.layerFields = fields;
     }
     return this.plain;
   }

@@ -19,6 +19,32 @@ const GRAPHIC_COLUMNS = new Set(['layerBase', 'lithology', 'classification', 'de
 
 export function drawBody(ctx: PageContext): Shape[] {
   const out: Shape[] = [];
+  for (const part of bodyParts(ctx)) part.draw(out);
+  return out;
+}
+
+/** The layer fields whose text a column shows: only that column changes when one of them does. */
+const LAYER_TEXT_COLUMNS = new Set(['classification', 'consistency', 'weathering', 'description', 'stratigraphy']);
+
+/** Whether a part drawn before still holds when only these layer fields changed. */
+export function partUnchanged(part: BodyPart, fields: ReadonlySet<string>): boolean {
+  for (const field of fields) if (!LAYER_TEXT_COLUMNS.has(field) || field === part.field) return false;
+  return true;
+}
+
+/**
+ * One part of the log body, drawn by one call, in drawing order. `field` is
+ * the one layer field the part shows, for the parts that show one: when only
+ * such fields of layers changed, the other parts are drawn as before.
+ */
+export interface BodyPart {
+  id: string;
+  field: string | null;
+  draw: (out: Shape[]) => void;
+}
+
+export function bodyParts(ctx: PageContext): BodyPart[] {
+  const parts: BodyPart[] = [];
   const layers = pageLayers(ctx);
   const step = depthTickStep(ctx.g.mmPerM, ctx.o.depthTicks);
   const ticks = depthTicks(ctx, step);
@@ -27,30 +53,37 @@ export function drawBody(ctx: PageContext): Shape[] {
   // The text of the column that holds the end mark's words stops above them.
   const limitOf = (box: ColumnBox) => (endMark && endMark.column === box ? Math.min(ctx.B, endMark.top) : ctx.B);
 
-  if (ctx.o.gridLines) drawGrid(ctx, ticks, out);
-  drawBoundaries(ctx, out);
-  for (const box of ctx.g.columns) {
-    switch (box.id) {
-      case 'depth': drawDepth(ctx, box, ticks, step, out); break;
-      case 'elevation': drawElevation(ctx, box, ticks, out); break;
-      case 'layerBase': drawLayerBase(ctx, box, out); break;
-      case 'lithology': drawLithology(ctx, box, layers, out); break;
-      case 'classification': drawIntervalTexts(ctx, box, layers, 'classification', ctx.fs, out); break;
-      case 'consistency': drawIntervalTexts(ctx, box, layers, 'consistency', ctx.fs * 0.9, out); break;
-      case 'weathering': drawIntervalTexts(ctx, box, layers, 'weathering', ctx.fs, out); break;
-      case 'description': drawDescription(ctx, box, layers, limitOf(box), out); break;
-      case 'stratigraphy': drawStratigraphy(ctx, box, out); break;
-      case 'remarks': drawRemarks(ctx, box, limitOf(box), out); break;
-      case 'samples': drawSamples(ctx, box, out); break;
-      case 'water': drawWater(ctx, box, out); break;
-      case 'tests': drawTests(ctx, box, out); break;
-      case 'core': drawCore(ctx, box, out); break;
-      case 'well': drawWell(ctx, box, out); break;
-    }
+  if (ctx.o.gridLines) parts.push({ id: 'grid', field: null, draw: (out) => drawGrid(ctx, ticks, out) });
+  parts.push({ id: 'boundaries', field: null, draw: (out) => drawBoundaries(ctx, out) });
+  ctx.g.columns.forEach((box, index) => {
+    const draw = columnDrawer(ctx, box, layers, ticks, step, limitOf);
+    if (draw) parts.push({ id: `${index}:${box.id}`, field: LAYER_TEXT_COLUMNS.has(box.id) ? box.id : null, draw });
+  });
+  if (ctx.selectable) parts.push({ id: 'overlay', field: null, draw: (out) => drawOverlay(ctx, layers, out) });
+  if (endMark) parts.push({ id: 'end', field: null, draw: (out) => drawEndMark(ctx, endMark, out) });
+  return parts;
+}
+
+function columnDrawer(ctx: PageContext, box: ColumnBox, layers: PageLayer[], ticks: number[], step: number,
+  limitOf: (box: ColumnBox) => number): ((out: Shape[]) => void) | null {
+  switch (box.id) {
+    case 'depth': return (out) => drawDepth(ctx, box, ticks, step, out);
+    case 'elevation': return (out) => drawElevation(ctx, box, ticks, out);
+    case 'layerBase': return (out) => drawLayerBase(ctx, box, out);
+    case 'lithology': return (out) => drawLithology(ctx, box, layers, out);
+    case 'classification': return (out) => drawIntervalTexts(ctx, box, layers, 'classification', ctx.fs, out);
+    case 'consistency': return (out) => drawIntervalTexts(ctx, box, layers, 'consistency', ctx.fs * 0.9, out);
+    case 'weathering': return (out) => drawIntervalTexts(ctx, box, layers, 'weathering', ctx.fs, out);
+    case 'description': return (out) => drawDescription(ctx, box, layers, limitOf(box), out);
+    case 'stratigraphy': return (out) => drawStratigraphy(ctx, box, out);
+    case 'remarks': return (out) => drawRemarks(ctx, box, limitOf(box), out);
+    case 'samples': return (out) => drawSamples(ctx, box, out);
+    case 'water': return (out) => drawWater(ctx, box, out);
+    case 'tests': return (out) => drawTests(ctx, box, out);
+    case 'core': return (out) => drawCore(ctx, box, out);
+    case 'well': return (out) => drawWell(ctx, box, out);
   }
-  if (ctx.selectable) drawOverlay(ctx, layers, out);
-  if (endMark) drawEndMark(ctx, endMark, out);
-  return out;
+  return null;
 }
 
 function tickLabelOffset(ctx: PageContext, t: number): number {

@@ -4,8 +4,8 @@
 // the page renderer only turns the lists into elements.
 
 import type { SvgNode } from '../lithology';
-import { pageContext, type PageInput } from './context';
-import { drawBody } from './body';
+import { pageContext, type PageContext, type PageInput } from './context';
+import { bodyParts, partUnchanged } from './body';
 import { drawHeader } from './header';
 import { drawFooter, drawFrame, drawHeadings, drawLegend } from './frame';
 import { pageFontFamily, patternDefs } from './defs';
@@ -41,6 +41,8 @@ export class PageMemo {
   readonly header = new ShapeMemo();
   readonly headings = new ShapeMemo();
   readonly body = new ShapeMemo();
+  /** Each part of the body as last drawn (see bodyParts), with a memo of its own. */
+  bodyParts = new Map<string, { memo: ShapeMemo; shapes: Shape[] }>();
   readonly frame = new ShapeMemo();
   readonly legend = new ShapeMemo();
   readonly footer = new ShapeMemo();
@@ -55,15 +57,43 @@ function sameDrawing(a: PageDrawing, b: PageDrawing): boolean {
 }
 
 /**
+ * The page's log body. Each part is drawn and kept apart, so that when the
+ * caller knows which layer fields alone changed (`fields`), the parts that
+ * do not show them are handed on as they were, without drawing or comparing
+ * them again. With `fields` null every part is drawn.
+ */
+function drawBodyParts(ctx: PageContext, memo: PageMemo, fields: ReadonlySet<string> | null): Shape[] {
+  const kept = new Map<string, { memo: ShapeMemo; shapes: Shape[] }>();
+  const all: Shape[] = [];
+  for (const part of bodyParts(ctx)) {
+    let entry = memo.bodyParts.get(part.id);
+    const unchanged = entry !== undefined && fields !== null && partUnchanged(part, fields);
+    if (!unchanged) {
+      const raw: Shape[] = [];
+      part.draw(raw);
+      entry ??= { memo: new ShapeMemo(), shapes: [] };
+      entry.shapes = entry.memo.stable(withTextLengths(ctx, raw));
+    }
+    kept.set(part.id, entry!);
+    for (const shape of entry!.shapes) all.push(shape);
+  }
+  memo.bodyParts = kept;
+  // Keys are unique across parts but for odd templates (a column twice);
+  // the whole-list memo gives those a suffix and keeps an unchanged list.
+  return memo.body.stable(all);
+}
+
+/**
  * Draws one page; returns the memo's last drawing when nothing on the page
  * changed. With `bodyOnly` (the caller knows that only layer content moved:
  * no base, lithology, option or header value) only the log body is drawn
- * again and the other sections are kept.
+ * again and the other sections are kept; `fields`, when known, names the
+ * layer fields that changed (see drawBodyParts).
  */
-export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false): PageDrawing {
+export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false, fields: ReadonlySet<string> | null = null): PageDrawing {
   const ctx = pageContext(input);
   if (bodyOnly && memo.last) {
-    const body = memo.body.stable(withTextLengths(ctx, drawBody(ctx)));
+    const body = drawBodyParts(ctx, memo, fields);
     if (body === memo.last.body) return memo.last;
     memo.last = { ...memo.last, body };
     return memo.last;
@@ -79,7 +109,7 @@ export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false): Pa
     defs: patternDefs(ctx.prefix, o.colorMode),
     header: memo.header.stable(withTextLengths(ctx, drawHeader(ctx))),
     headings: memo.headings.stable(withTextLengths(ctx, drawHeadings(ctx))),
-    body: memo.body.stable(withTextLengths(ctx, drawBody(ctx))),
+    body: drawBodyParts(ctx, memo, null),
     frame: memo.frame.stable(drawFrame(ctx)),
     legend: memo.legend.stable(withTextLengths(ctx, drawLegend(ctx))),
     footer: memo.footer.stable(withTextLengths(ctx, drawFooter(ctx))),
