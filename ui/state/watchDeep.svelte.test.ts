@@ -70,3 +70,24 @@ describe('watchDeep', () => {
     stop();
   });
 });
+
+test('watchDeep: in a long list an item of any run reports itself, and nothing after the watch ends', () => {
+  const list = $state(Array.from({ length: 70 }, (_, i) => ({ id: i, text: '' })));
+  const seen: object[] = [];
+  const stop = $effect.root(() => watchDeep(list, (what) => seen.push(what)));
+  flushSync();
+  expect(seen).toHaveLength(71);
+  for (const i of [0, 31, 32, 69]) {
+    seen.length = 0;
+    list[i].text = `změna ${i}`;
+    flushSync();
+    expect(seen).toEqual([list[i]]);
+  }
+  const last = list[69];
+  stop();
+  seen.length = 0;
+  last.text = 'po konci';
+  list[5].text = 'po konci';
+  flushSync();
+  expect(seen).toEqual([]);
+});

@@ -16,6 +16,9 @@ import { untrack } from 'svelte';
 
 type Container = Record<string, unknown> | unknown[];
 
+/** Items of an array watched under one root. */
+const RUN = 32;
+
 function isContainer(v: unknown): v is Container {
   return typeof v === 'object' && v !== null;
 }
@@ -25,9 +28,19 @@ export function watchDeep(value: unknown, changed: (what: object) => void): void
   $effect(() => {
     const stops: (() => void)[] = [];
     if (Array.isArray(value)) {
-      // The items are read here: a new, moved or removed item is a change of the array.
-      for (const item of value) {
-        if (isContainer(item)) stops.push($effect.root(() => watchDeep(item, changed)));
+      // The items are read here: a new, moved or removed item is a change of
+      // the array. Their watches hang from one root per run of items, so the
+      // flush's path to one item passes a few dozen roots, not one per item.
+      const items = [...value];
+      for (let from = 0; from < items.length; from += RUN) {
+        stops.push(
+          $effect.root(() => {
+            for (const item of items.slice(from, from + RUN)) {
+              // A root inside a root outlives it: each is stopped on its own.
+              if (isContainer(item)) stops.push($effect.root(() => watchDeep(item, changed)));
+            }
+          }),
+        );
       }
     } else {
       // Only the keys are read here (Object.keys would read every value through
