@@ -9,6 +9,9 @@ export default defineConfig({
   timeout: 60_000,
   retries: 0,
   workers: process.env.CI ? 2 : 4,
+  // Tests of one file spread over the workers too: the long files would
+  // otherwise leave a worker idle at the end.
+  fullyParallel: true,
   reporter: [['list']],
   outputDir: './test-results',
   use: {

@@ -112,15 +112,24 @@ const layerSwitches: Switch[] = [
   { name: 'a click on the sheet', act: (p) => p.locator('svg.log-page rect[data-layer-id]').nth(2).click() },
 ];
 
+/** Does `act` and waits until the table shows `by` rows more (or fewer). */
+async function changesRowCount(page: Page, by: number, act: () => Promise<void>): Promise<void> {
+  const rows = inspector(page).locator('tbody tr');
+  const count = await rows.count();
+  await act();
+  await expect(rows).toHaveCount(count + by);
+}
+
 const rowSwitches: Switch[] = [
   {
     name: 'adding a row',
-    act: (p) => inspector(p).getByRole('button', { name: /^＋ Přidat/ }).click(),
+    // Until the new row shows, the last row is the one before it.
+    act: (p) => changesRowCount(p, 1, () => inspector(p).getByRole('button', { name: /^＋ Přidat/ }).click()),
     rows: { typed: 0, after: -1 }, // the new last row
   },
   {
     name: 'deleting the row above',
-    act: (p) => inspector(p).locator('tbody tr').first().getByRole('button', { name: 'Smazat' }).click(),
+    act: (p) => changesRowCount(p, -1, () => inspector(p).locator('tbody tr').first().getByRole('button', { name: 'Smazat' }).click()),
     rows: { typed: 1, after: 0 },
   },
 ];
