@@ -161,7 +161,11 @@ async function recordOnScreen(page: Page, field: Field, rowIndex: number): Promi
     const heading = await inspector(page).getByText(/^Vrstva \d+$/).textContent();
     return borehole.layers[Number(heading!.slice('Vrstva '.length)) - 1];
   }
-  return borehole[field.place].at(rowIndex);
+  // The row's own record, once storage has it: storage may still hold the list as it was.
+  const rows = inspector(page).locator('tbody tr');
+  const index = rowIndex < 0 ? (await rows.count()) + rowIndex : rowIndex;
+  const id = await rows.nth(index).getAttribute('data-row');
+  return borehole[field.place].find((r) => r.id === id);
 }
 
 function find(all: Borehole[], id: string): Rec | undefined {
