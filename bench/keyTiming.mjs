@@ -89,8 +89,8 @@ function quantile(xs, q) {
   return s[Math.min(s.length - 1, Math.ceil(q * s.length) - 1)];
 }
 
-/** Median and p90 of the wait and of the time to the second frame, for the keys of one `sendKeys`. */
-export async function keyFigures(app, sent) {
+/** Per key of one `sendKeys`: the wait and the time to the second frame (ms). */
+export async function keySamples(app, sent) {
   const recs = await app.evaluate((n) => window.__keyTimes.slice(n), sent.from);
   const wait = [];
   const frame2 = [];
@@ -98,8 +98,20 @@ export async function keyFigures(app, sent) {
     wait.push(Math.max(0, recs[i].down - t));
     frame2.push(recs[i].frame2 - t);
   });
+  return { wait, frame2 };
+}
+
+/** Median and p90 of samples (see keySamples), pooled from any number of runs. */
+export function figuresOf(...samples) {
+  const wait = samples.flatMap((s) => s.wait);
+  const frame2 = samples.flatMap((s) => s.frame2);
   const fig = (xs) => ({ median: quantile(xs, 0.5), p90: quantile(xs, 0.9) });
-  return { keys: sent.times.length, wait: fig(wait), frame2: fig(frame2) };
+  return { keys: wait.length, wait: fig(wait), frame2: fig(frame2) };
+}
+
+/** Median and p90 of the wait and of the time to the second frame, for the keys of one `sendKeys`. */
+export async function keyFigures(app, sent) {
+  return figuresOf(await keySamples(app, sent));
 }
 
 /** Replaces the whole page by one focused text area (the floor a key costs in this window). */

@@ -1,7 +1,8 @@
 // Typing into a layer description in the desktop window, with real X key
-// events at 10 and at 25 keys a second: J-1 of the demonstration data, the
-// stress borehole (500 layers, 11 sheets), and, as the floor, a bare text area
-// that replaces the page in the same window, all in one run. Per key: the
+// events at 10 and at 25 keys a second (three runs of 36 keys each): J-1 of
+// the demonstration data, the stress borehole (500 layers, 11 sheets), and,
+// as the floor, a bare text area that replaces the page in the same window,
+// all in one run. Per key: the
 // wait before the page handled it and the time to the second animation frame
 // (see keyTiming.mjs). Run by scripts/bench.
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -10,9 +11,12 @@ import { join } from 'node:path';
 
 import { startStralo } from '../e2e/desktop/driver.mjs';
 import { storeSite, stressBorehole } from '../e2e/fixtures/print.mjs';
-import { installKeyProbe, keyFigures, sendKeys, showFloorTextArea } from './keyTiming.mjs';
+import { figuresOf, installKeyProbe, keySamples, sendKeys, showFloorTextArea } from './keyTiming.mjs';
 
 const RATES = [10, 25];
+// Each figure pools three runs of 36 keys: one run's p90 rests on four keys,
+// and a single late frame moved it by tens of milliseconds.
+const ROUNDS = 3;
 const TEXT = 'pisek jemnozrnny sludnaty okrovy vlh';
 const KEYS = [...TEXT].map((c) => (c === ' ' ? 'space' : c));
 
@@ -54,9 +58,12 @@ async function measure(app) {
   const out = {};
   await installKeyProbe(app);
   for (const rate of RATES) {
-    const sent = await sendKeys(app, KEYS, rate);
-    out[rate] = await keyFigures(app, sent);
-    await new Promise((r) => setTimeout(r, 1000));
+    const samples = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      samples.push(await keySamples(app, await sendKeys(app, KEYS, rate)));
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+    out[rate] = figuresOf(...samples);
   }
   return out;
 }

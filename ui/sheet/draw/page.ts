@@ -24,10 +24,17 @@ export interface PageDrawing {
   defs: SvgNode[];
   header: Shape[];
   headings: Shape[];
-  body: Shape[];
+  /** The log body part by part (see bodyParts), each with its own shape list. */
+  body: BodyPartDrawing[];
   frame: Shape[];
   legend: Shape[];
   footer: Shape[];
+}
+
+/** One part of a page's log body: a part that did not change keeps this object. */
+export interface BodyPartDrawing {
+  id: string;
+  shapes: Shape[];
 }
 
 const SECTIONS = ['header', 'headings', 'body', 'frame', 'legend', 'footer'] as const;
@@ -40,9 +47,8 @@ const SECTIONS = ['header', 'headings', 'body', 'frame', 'legend', 'footer'] as 
 export class PageMemo {
   readonly header = new ShapeMemo();
   readonly headings = new ShapeMemo();
-  readonly body = new ShapeMemo();
   /** Each part of the body as last drawn (see bodyParts), with a memo of its own. */
-  bodyParts = new Map<string, { memo: ShapeMemo; shapes: Shape[] }>();
+  bodyParts = new Map<string, { memo: ShapeMemo; part: BodyPartDrawing }>();
   readonly frame = new ShapeMemo();
   readonly legend = new ShapeMemo();
   readonly footer = new ShapeMemo();
@@ -60,27 +66,28 @@ function sameDrawing(a: PageDrawing, b: PageDrawing): boolean {
  * The page's log body. Each part is drawn and kept apart, so that when the
  * caller knows which layer fields alone changed (`fields`), the parts that
  * do not show them are handed on as they were, without drawing or comparing
- * them again. With `fields` null every part is drawn.
+ * them again; the renderer, too, leaves an unchanged part alone. With
+ * `fields` null every part is drawn. An unchanged body is the same list.
  */
-function drawBodyParts(ctx: PageContext, memo: PageMemo, fields: ReadonlySet<string> | null): Shape[] {
-  const kept = new Map<string, { memo: ShapeMemo; shapes: Shape[] }>();
-  const all: Shape[] = [];
+function drawBodyParts(ctx: PageContext, memo: PageMemo, fields: ReadonlySet<string> | null): BodyPartDrawing[] {
+  const kept = new Map<string, { memo: ShapeMemo; part: BodyPartDrawing }>();
+  const body: BodyPartDrawing[] = [];
   for (const part of bodyParts(ctx)) {
     let entry = memo.bodyParts.get(part.id);
-    const unchanged = entry !== undefined && fields !== null && partUnchanged(part, fields);
-    if (!unchanged) {
+    if (!entry || fields === null || !partUnchanged(part, fields)) {
       const raw: Shape[] = [];
       part.draw(raw);
-      entry ??= { memo: new ShapeMemo(), shapes: [] };
-      entry.shapes = entry.memo.stable(withTextLengths(ctx, raw));
+      entry ??= { memo: new ShapeMemo(), part: { id: part.id, shapes: [] } };
+      const shapes = entry.memo.stable(withTextLengths(ctx, raw));
+      if (shapes !== entry.part.shapes) entry.part = { id: part.id, shapes };
     }
-    kept.set(part.id, entry!);
-    for (const shape of entry!.shapes) all.push(shape);
+    kept.set(part.id, entry);
+    body.push(entry.part);
   }
   memo.bodyParts = kept;
-  // Keys are unique across parts but for odd templates (a column twice);
-  // the whole-list memo gives those a suffix and keeps an unchanged list.
-  return memo.body.stable(all);
+  const last = memo.last?.body;
+  if (last && last.length === body.length && last.every((p, i) => p === body[i])) return last;
+  return body;
 }
 
 /**
