@@ -1,5 +1,8 @@
 #include "lib/shell/bridge_message.hpp"
 
+#include <cstring>
+#include <utility>
+
 namespace stralo::shell {
 
 using nlohmann::json;
@@ -30,20 +33,30 @@ void append_escape(std::string& out, unsigned unit) {
   for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
 }
 
+// Where the first byte beyond ASCII is at or after `from`, or the size.
+std::size_t next_non_ascii(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHighBits) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
-std::string ascii_json(std::string_view json) {
-  std::string out;
-  out.reserve(json.size() + json.size() / 8);
-  std::size_t i = 0;
+std::string ascii_json(std::string json) {
   const std::size_t n = json.size();
+  std::size_t i = next_non_ascii(json, 0);
+  if (i == n) return json;
+  std::string out;
+  out.reserve(n + n / 8);
+  out.append(json, 0, i);
   while (i < n) {
     const auto c = static_cast<unsigned char>(json[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
     int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
     unsigned cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : c & 0x1Fu;
     bool valid = extra > 0;
@@ -61,24 +74,31 @@ std::string ascii_json(std::string_view json) {
     if (!valid) {
       out += static_cast<char>(c);
       ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      append_escape(out, 0xD800 + (cp >> 10));
-      append_escape(out, 0xDC00 + (cp & 0x3FF));
     } else {
-      append_escape(out, cp);
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        append_escape(out, 0xD800 + (cp >> 10));
+        append_escape(out, 0xDC00 + (cp & 0x3FF));
+      } else {
+        append_escape(out, cp);
+      }
+      i += static_cast<std::size_t>(extra) + 1;
     }
-    i += static_cast<std::size_t>(extra) + 1;
+    const std::size_t run_end = next_non_ascii(json, i);
+    out.append(json, i, run_end - i);
+    i = run_end;
   }
   return out;
+}
+
+std::string sendable_json(std::string json) {
+  return json.size() <= AnswerShelf::kReplyLimit ? json : ascii_json(std::move(json));
 }
 
 std::string AnswerShelf::reply_for(std::string json) {
   if (json.size() <= kReplyLimit) return json;
   std::string path = std::string(kPathPrefix) + std::to_string(next_++);
-  shelved_.emplace(path, ascii_json(json));
+  shelved_.emplace(path, ascii_json(std::move(json)));
   return "@" + path;
 }
 
