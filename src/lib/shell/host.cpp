@@ -75,9 +75,10 @@ class Reply {
   // A value crosses as its JSON text, which the page parses once: an object
   // graph built here would be copied between the processes object by
   // object, which for the whole database takes seconds.
-  void answer(const Answer& a) {
+  void answer(Answer a) {
     if (a.ok) {
-      JSCValue* value = jsc_value_new_string(context_, host().answers.reply_for(a.text).c_str());
+      // Moved along: a long answer is shelved without a copy.
+      JSCValue* value = jsc_value_new_string(context_, host().answers.reply_for(std::move(a.text)).c_str());
       webkit_script_message_reply_return_value(reply_, value);
       g_object_unref(value);
       return;
@@ -157,7 +158,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     auto report = take_context_menu_report();
     return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
-  if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(*fs_answer);
+  if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
   if (is_storage_command(cmd)) {
     // The setup step runs before the event loop that delivers requests, so
     // the state is always there; refuse rather than crash if it is not.
