@@ -162,14 +162,23 @@ std::string why_not_writable(const std::string& path) {
 
 }  // namespace
 
-Result<std::int64_t> read_user_version(Connection& conn) {
-    auto stmt = Statement::prepare(conn, "PRAGMA user_version");
+namespace {
+
+Result<std::int64_t> read_pragma(Connection& conn, std::string_view name) {
+    const std::string text = "PRAGMA " + std::string(name);
+    auto stmt = Statement::prepare(conn, text);
     if (!stmt) return stmt.error();
     auto row = stmt.value().step();
     if (!row) return row.error();
-    if (!row.value()) return Error{"PRAGMA user_version returned no row"};
+    if (!row.value()) return Error{text + " returned no row"};
     return column_int64(stmt.value(), 0);
 }
+
+}  // namespace
+
+Result<std::int64_t> read_user_version(Connection& conn) { return read_pragma(conn, "user_version"); }
+
+Result<std::int64_t> read_data_version(Connection& conn) { return read_pragma(conn, "data_version"); }
 
 Status migrate(Connection& conn) {
     auto version = read_user_version(conn);

@@ -34,4 +34,8 @@ Status migrate(Connection& conn);
 // The file's PRAGMA user_version.
 Result<std::int64_t> read_user_version(Connection& conn);
 
+// PRAGMA data_version: changes exactly when another connection has committed
+// to the file since the last reading on this connection.
+Result<std::int64_t> read_data_version(Connection& conn);
+
 }  // namespace stralo::db

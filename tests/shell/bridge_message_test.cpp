@@ -92,6 +92,9 @@ TEST(AnswerShelf, LongAnswersWaitInAsciiWithEveryOtherCharacterEscaped) {
       {"[\"\xF0\x9F\x98\x80\"]", R"(["\ud83d\ude00"])"},
       {"[\"\xC3\"]", "[\"\xC3\"]"},            // cut sequence: copied
       {"[\"\xE0\x80\x80\"]", "[\"\xE0\x80\x80\"]"},  // overlong: copied
+      // Runs of ASCII longer than a machine word around and between letters.
+      {"[\"jíl prachovitý, tuhý\",\"štěrk\"]", R"(["j\u00edl prachovit\u00fd, tuh\u00fd","\u0161t\u011brk"])"},
+      {"[\"0123456789abcdefgh\"]", "[\"0123456789abcdefgh\"]"},
   };
   for (const auto& c : cases) {
     const std::string ascii = ascii_json(c.json);
@@ -100,7 +103,12 @@ TEST(AnswerShelf, LongAnswersWaitInAsciiWithEveryOtherCharacterEscaped) {
   }
   AnswerShelf shelf;
   const std::string long_text = "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "á\"]";
-  EXPECT_EQ(shelf.take(shelf.reply_for(long_text).substr(1)), "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "\\u00e1\"]");
+  const std::string long_ascii = "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "\\u00e1\"]";
+  EXPECT_EQ(shelf.take(shelf.reply_for(long_text).substr(1)), long_ascii);
+  // Made sendable ahead (on another thread), a long answer waits the same.
+  EXPECT_EQ(sendable_json(long_text), long_ascii);
+  EXPECT_EQ(shelf.take(shelf.reply_for(sendable_json(long_text)).substr(1)), long_ascii);
+  EXPECT_EQ(sendable_json("[\"á\"]"), "[\"á\"]") << "a short answer is the reply as it is";
 }
 
 TEST(AnswerShelf, ShortAnswersAreTheReplyAndLongOnesWaitToBeFetchedOnce) {

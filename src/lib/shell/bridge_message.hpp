@@ -35,8 +35,13 @@ ParsedRequest parse_bridge_message(std::string_view text);
 // JSON text stands only inside strings) written as its \u escape, a
 // surrogate pair beyond U+FFFF. The page decodes and parses such text
 // several times faster than text with the Czech letters as they are. Bytes
-// that are not valid UTF-8 are copied unchanged.
-std::string ascii_json(std::string_view json);
+// that are not valid UTF-8 are copied unchanged; text already in ASCII is
+// returned as it is.
+std::string ascii_json(std::string json);
+
+// An answer's JSON text in the form it crosses in: a long one in ASCII, so
+// that reply_for has nothing left to convert. Safe on any thread.
+std::string sendable_json(std::string json);
 
 class AnswerShelf {
  public:

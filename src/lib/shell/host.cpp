@@ -14,6 +14,7 @@
 #include "lib/app_setup.hpp"
 #include "lib/commands.hpp"
 #include "lib/db_state.hpp"
+#include "lib/prepared_answer.hpp"
 #include "lib/shell/answer.hpp"
 #include "lib/shell/app_config.hpp"
 #include "lib/shell/app_dirs.hpp"
@@ -47,6 +48,8 @@ struct Host {
   AppDirs dirs;
   FsScope scope;
   std::unique_ptr<DbState> db;
+  // The start-up load, read while the page starts; gone once the page asked.
+  std::unique_ptr<PreparedAnswer> prepared;
   AnswerShelf answers;
   // Automation only: the answer the next file dialog gives instead of asking.
   std::optional<std::string> next_dialog_answer;
@@ -72,9 +75,10 @@ class Reply {
   // A value crosses as its JSON text, which the page parses once: an object
   // graph built here would be copied between the processes object by
   // object, which for the whole database takes seconds.
-  void answer(const Answer& a) {
+  void answer(Answer a) {
     if (a.ok) {
-      JSCValue* value = jsc_value_new_string(context_, host().answers.reply_for(a.text).c_str());
+      // Moved along: a long answer is shelved without a copy.
+      JSCValue* value = jsc_value_new_string(context_, host().answers.reply_for(std::move(a.text)).c_str());
       webkit_script_message_reply_return_value(reply_, value);
       g_object_unref(value);
       return;
@@ -135,6 +139,11 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
 //     {offered, shown} (or null), as the web view offered and the host showed them
 void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
+  if (auto& prepared = host().prepared) {
+    std::optional<CommandAnswer> early = prepared->before(cmd);
+    if (!prepared->waiting()) prepared.reset();
+    if (early) return reply->answer(Answer::value(std::move(early->text)));
+  }
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
   if (cmd == "dialog_open" || cmd == "dialog_save") return file_dialog(cmd, req.args, reply);
   if (handle_print_command(cmd, req.args, [reply](const Answer& a) { reply->answer(a); })) return;
@@ -149,7 +158,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     auto report = take_context_menu_report();
     return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
-  if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(*fs_answer);
+  if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
   if (is_storage_command(cmd)) {
     // The setup step runs before the event loop that delivers requests, so
     // the state is always there; refuse rather than crash if it is not.
@@ -353,6 +362,7 @@ int run(int argc, char** argv) {
     }
     h.db = std::move(state).value();
     h.scope.add_database(h.db->path);
+    h.prepared = std::make_unique<PreparedAnswer>(*h.db, sendable_json);
     return true;
   });
   if (!started) {
