@@ -195,6 +195,17 @@ export async function holdWriteLock(db) {
   };
 }
 
+/**
+ * Presses each combo as X key events on the focused window. Nothing holds a
+ * modifier under Xvfb, so none is cleared first: xdotool's --clearmodifiers
+ * reads the keyboard state before each combo and presses back what it saw,
+ * and on a loaded machine it saw the previous combo's Ctrl still down and
+ * left the next combo without it.
+ */
+export function pressKeys(combos) {
+  for (const combo of combos) xdotool('key', combo);
+}
+
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
@@ -497,7 +508,7 @@ class StraloApp {
   async xkeys(...combos) {
     const win = await this.windowId();
     xdotool('windowfocus', '--sync', win);
-    for (const combo of combos) xdotool('key', '--clearmodifiers', combo);
+    pressKeys(combos);
   }
   async xclick(target, { button = 1 } = {}) {
     const r = await this.rect(target);

@@ -521,19 +521,33 @@ describe('a geologist in the desktop program', () => {
       }
       assert.ok(win, 'the window appears');
       // The session reopens HJ-2. Ctrl+P before the data has loaded is
-      // ignored, so the key is pressed again until the dialog shows.
+      // ignored, and before the sheets are drawn it prints the screen as the
+      // web view lays it out: the key is pressed again until the dialog of
+      // the sheets shows (the program logs their paper as it opens it).
+      const sheetsPaper = /print: paper iso_a3 [\d.]+ x [\d.]+ mm portrait/;
       let dialog = '';
-      for (let attempt = 0; attempt < 15 && !dialog; attempt++) {
+      for (let attempt = 0; attempt < 15 && !sheetsPaper.test(out); attempt++) {
         await sleep(1_000);
         x('windowfocus', '--sync', win);
         x('key', 'ctrl+p');
+        dialog = '';
         for (let i = 0; i < 20 && !dialog; i++) {
           await sleep(100);
           dialog = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
         }
+        for (let i = 0; i < 30 && dialog && !sheetsPaper.test(out); i++) await sleep(100);
+        if (dialog && !sheetsPaper.test(out)) {
+          x('windowfocus', '--sync', dialog);
+          x('key', 'Escape');
+          for (let i = 0; i < 50 && x('search', '--onlyvisible', '--name', '^(Print|Tisk)$'); i++) await sleep(100);
+        }
+      }
+      for (let i = 0; i < 50 && !dialog; i++) {
+        await sleep(100);
+        dialog = x('search', '--onlyvisible', '--name', '^(Print|Tisk)$').split('\n')[0];
       }
       assert.ok(dialog, `the print dialog opens\n${out.slice(-2000)}`);
-      assert.match(out, /print: paper iso_a3 [\d.]+ x [\d.]+ mm portrait/);
+      assert.match(out, sheetsPaper);
       // Cancelling the dialog returns to the program.
       x('windowfocus', '--sync', dialog);
       x('key', 'Escape');

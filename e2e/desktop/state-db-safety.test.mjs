@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { STRALO_BIN, holdWriteLock, makeTempDir, xdotool } from './driver.mjs';
+import { STRALO_BIN, holdWriteLock, makeTempDir, pressKeys, xdotool } from './driver.mjs';
 
 const CMD = process.env.STRALO_CMD_BIN ?? fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -122,7 +122,7 @@ function origin(id) {
 
 function keys(win, ...combos) {
   xdotool('windowfocus', '--sync', win);
-  for (const combo of combos) xdotool('key', '--clearmodifiers', combo);
+  pressKeys(combos);
 }
 
 function clickAt(win, [x, y]) {
