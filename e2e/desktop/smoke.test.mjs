@@ -264,7 +264,7 @@ describe('start-up failures', () => {
     let shown = null;
     const r = await runStralo({
       db,
-      timeoutMs: 30_000,
+      timeoutMs: 90_000,
       whileRunning: async (child) => {
         const visible = () => {
           try {
@@ -273,7 +273,9 @@ describe('start-up failures', () => {
             return [];
           }
         };
-        for (let i = 0; i < 300 && visible().length === 0; i++) await new Promise((res) => setTimeout(res, 50));
+        // A loaded two-core machine running other suites beside this one
+        // has been seen to take over 15 s to show it.
+        for (let i = 0; i < 1200 && visible().length === 0; i++) await new Promise((res) => setTimeout(res, 50));
         const boxes = visible();
         assert.equal(boxes.length, 1, 'one window: the error box, not the main window');
         shown = {
