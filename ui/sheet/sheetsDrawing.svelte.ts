@@ -56,10 +56,12 @@ export class SheetsDrawing {
   private readonly memos: PageMemo[] = [];
   /** Page indexes whose drawing is older than the data: drawn in the next frame when in view. */
   private readonly stale = new Set<number>();
-  /** Page indexes whose only possible change is in the log body (layer content edits). */
-  private readonly bodyOnly = new Set<number>();
-  /** For those pages, the layer fields that changed since their last drawing (null: not known). */
-  private readonly bodyFields = new Map<number, Set<string> | null>();
+  /**
+   * Page indexes whose only possible change is in the log body (layer content
+   * edits), with the layer fields that changed since their last drawing (null:
+   * not known).
+   */
+  private readonly bodyOnly = new Map<number, Set<string> | null>();
   /** The layer fields the data of this drawing changed in, when only layers' own fields changed. */
   private layerFields: Set<string> | null = null;
   /** Page indexes that may be out of date: drawn once the user pauses. */
@@ -164,10 +166,9 @@ export class SheetsDrawing {
           },
           memo,
           this.bodyOnly.has(i),
-          this.bodyFields.get(i) ?? null,
+          this.bodyOnly.get(i) ?? null,
         );
         this.bodyOnly.delete(i);
-        this.bodyFields.delete(i);
         if (drawings[i] !== drawing) {
           if (drawings === this.drawings) drawings = drawings.slice();
           drawings[i] = drawing;
@@ -226,7 +227,7 @@ export class SheetsDrawing {
         if (!this.stale.has(i) && !this.unsure.has(i)) this.addBodyOnly(i);
         if (touched) this.stale.add(i);
         else if (acrossPages) this.unsure.add(i);
-        else if (!this.stale.has(i) && !this.unsure.has(i)) this.dropBodyOnly(i);
+        else if (!this.stale.has(i) && !this.unsure.has(i)) this.bodyOnly.delete(i);
       }
       this.dirtyLayers.clear();
       return false;
@@ -243,7 +244,6 @@ export class SheetsDrawing {
     this.stale.clear();
     this.unsure.clear();
     this.bodyOnly.clear();
-    this.bodyFields.clear();
     for (const page of next.pages) this.stale.add(page.index);
     this.layersSeen = new Map();
     this.topsSeen = [];
@@ -265,15 +265,9 @@ export class SheetsDrawing {
 
   /** Marks a page for a body-only drawing, adding the fields this drawing's data changed in. */
   private addBodyOnly(i: number): void {
-    const had = this.bodyOnly.has(i) ? this.bodyFields.get(i) ?? null : new Set<string>();
-    this.bodyOnly.add(i);
-    if (had === null || this.layerFields === null) this.bodyFields.set(i, null);
-    else this.bodyFields.set(i, new Set([...had, ...this.layerFields]));
-  }
-
-  private dropBodyOnly(i: number): void {
-    this.bodyOnly.delete(i);
-    this.bodyFields.delete(i);
+    const had = this.bodyOnly.has(i) ? this.bodyOnly.get(i) ?? null : new Set<string>();
+    if (had === null || this.layerFields === null) this.bodyOnly.set(i, null);
+    else this.bodyOnly.set(i, new Set([...had, ...this.layerFields]));
   }
 
   /**
