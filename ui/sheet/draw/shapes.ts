@@ -134,7 +134,7 @@ export class ShapeMemo {
         s = { ...s, k: `${s.k}#${n}` };
       }
       const old = this.prev.get(s.k);
-      if (old !== undefined && (old === s || sameShape(old, s))) s = old;
+      if (old !== undefined && sameShape(old, s)) s = old;
       next.set(s.k, s);
       out[i] = s;
       if (same && this.prevList[i] !== s) same = false;
