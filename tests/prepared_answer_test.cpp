@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -82,6 +85,30 @@ TEST_F(Prepared, ACommitByAnotherConnectionAfterTheLoadBeganHasTheCommandRunAnew
     });
     EXPECT_EQ(during_load.before("db_load_all"), std::nullopt);
     EXPECT_NE(load_now().find("Vysočany"), std::string::npos);
+}
+
+TEST_F(Prepared, TheWorkerSaysOnceThatItEndedWithTheAnswerWorkedOutOrNot) {
+    for (const bool fails : {false, true}) {
+        std::atomic<int> ended = 0;
+        std::atomic<bool> finished_before = false;
+        std::atomic<bool> was_finished = false;
+        PreparedAnswer prepared(
+            *db,
+            [&](std::string json) {
+                if (fails) throw std::runtime_error("no room");
+                was_finished = true;
+                return json;
+            },
+            [&] {
+                finished_before = was_finished.load();
+                ++ended;
+            });
+        // Ending waits for the worker, so the count is final here.
+        std::optional<CommandAnswer> answer = prepared.before("db_load_all");
+        EXPECT_EQ(ended, 1) << fails;
+        EXPECT_EQ(finished_before, !fails) << "the answer is worked out before the worker says it ended";
+        EXPECT_EQ(answer.has_value(), !fails);
+    }
 }
 
 TEST_F(Prepared, AFailedLoadIsNotHandedOverSoTheCommandReportsItself) {

@@ -27,80 +27,64 @@ Result<std::vector<Record>> collect_rows(Statement& s, Reader read) {
     return out;
 }
 
-// One child-list loader: every row of the `base` select for one borehole, in
-// position order, each read by `read`.
-template <class Record, class Reader>
-Result<std::vector<Record>> load_children(Connection& conn, std::string_view base,
-                                          std::string_view borehole_id, Reader read) {
-    std::string sql(base);
+// One kind of child list: its select (without the borehole condition) and
+// how a row becomes a record.
+template <class Record>
+struct ChildList {
+    std::string_view select;
+    Status (*read)(const Statement&, Record&);
+};
+
+Result<Statement> prepare_children(Connection& conn, std::string_view select) {
+    std::string sql(select);
     sql += " WHERE borehole_id = ?1 ORDER BY position";
-    auto stmt = Statement::prepare(conn, sql);
-    if (!stmt) return stmt.error();
-    Statement& s = stmt.value();
+    return Statement::prepare(conn, sql);
+}
+
+// Every row of a prepared child select for one borehole, in position order.
+template <class Record>
+Result<std::vector<Record>> read_children(Statement& s, const ChildList<Record>& list,
+                                          std::string_view borehole_id) {
+    s.reset();
     if (auto st = s.bind_text(1, borehole_id); !st) return st.error();
-    return collect_rows<Record>(s, read);
+    auto rows = collect_rows<Record>(s, list.read);
+    s.reset();
+    return rows;
 }
 
-}  // namespace
-
-Result<std::vector<Layer>> load_layers(Connection& conn, std::string_view borehole_id) {
-    return load_children<Layer>(
-        conn,
-        "SELECT id, depth_to, lithology, description, classification, consistency, weathering, "
-        "stratigraphy FROM layers",
-        borehole_id, [](const Statement& s, Layer& r) {
-            return read_columns(s, r.id, r.to, r.lithology, r.description, r.classification,
-                                r.consistency, r.weathering, r.stratigraphy);
-        });
+template <class Record>
+Result<std::vector<Record>> load_children(Connection& conn, const ChildList<Record>& list,
+                                          std::string_view borehole_id) {
+    auto stmt = prepare_children(conn, list.select);
+    if (!stmt) return stmt.error();
+    return read_children(stmt.value(), list, borehole_id);
 }
 
-Result<std::vector<Sample>> load_samples(Connection& conn, std::string_view borehole_id) {
-    return load_children<Sample>(
-        conn, "SELECT id, depth_from, depth_to, type, label FROM samples", borehole_id,
-        [](const Statement& s, Sample& r) {
-            return read_columns(s, r.id, r.from, r.to, r.type, r.label);
-        });
-}
-
-Result<std::vector<WaterLevel>> load_water_levels(Connection& conn, std::string_view borehole_id) {
-    return load_children<WaterLevel>(
-        conn, "SELECT id, depth, kind, date FROM water_levels", borehole_id,
-        [](const Statement& s, WaterLevel& r) {
-            return read_columns(s, r.id, r.depth, r.kind, r.date);
-        });
-}
-
-Result<std::vector<InSituTest>> load_in_situ_tests(Connection& conn, std::string_view borehole_id) {
-    return load_children<InSituTest>(
-        conn, "SELECT id, depth, kind, value FROM tests", borehole_id,
-        [](const Statement& s, InSituTest& r) {
-            return read_columns(s, r.id, r.depth, r.kind, r.value);
-        });
-}
-
-Result<std::vector<CoreRun>> load_core_runs(Connection& conn, std::string_view borehole_id) {
-    return load_children<CoreRun>(
-        conn, "SELECT id, depth_from, depth_to, recovery, rqd FROM core_runs", borehole_id,
-        [](const Statement& s, CoreRun& r) {
-            return read_columns(s, r.id, r.from, r.to, r.recovery, r.rqd);
-        });
-}
-
-Result<std::vector<WellElement>> load_well_elements(Connection& conn, std::string_view borehole_id) {
-    return load_children<WellElement>(
-        conn, "SELECT id, depth_from, depth_to, kind FROM well_elements", borehole_id,
-        [](const Statement& s, WellElement& r) {
-            return read_columns(s, r.id, r.from, r.to, r.kind);
-        });
-}
-
-Result<std::vector<Remark>> load_remarks(Connection& conn, std::string_view borehole_id) {
-    return load_children<Remark>(
-        conn, "SELECT id, depth, text FROM remarks", borehole_id,
-        [](const Statement& s, Remark& r) { return read_columns(s, r.id, r.depth, r.text); });
-}
-
-namespace {
+const ChildList<Layer> kLayers{
+    "SELECT id, depth_to, lithology, description, classification, consistency, weathering, "
+    "stratigraphy FROM layers",
+    [](const Statement& s, Layer& r) {
+        return read_columns(s, r.id, r.to, r.lithology, r.description, r.classification,
+                            r.consistency, r.weathering, r.stratigraphy);
+    }};
+const ChildList<Sample> kSamples{
+    "SELECT id, depth_from, depth_to, type, label FROM samples",
+    [](const Statement& s, Sample& r) { return read_columns(s, r.id, r.from, r.to, r.type, r.label); }};
+const ChildList<WaterLevel> kWaterLevels{
+    "SELECT id, depth, kind, date FROM water_levels",
+    [](const Statement& s, WaterLevel& r) { return read_columns(s, r.id, r.depth, r.kind, r.date); }};
+const ChildList<InSituTest> kInSituTests{
+    "SELECT id, depth, kind, value FROM tests",
+    [](const Statement& s, InSituTest& r) { return read_columns(s, r.id, r.depth, r.kind, r.value); }};
+const ChildList<CoreRun> kCoreRuns{
+    "SELECT id, depth_from, depth_to, recovery, rqd FROM core_runs",
+    [](const Statement& s, CoreRun& r) { return read_columns(s, r.id, r.from, r.to, r.recovery, r.rqd); }};
+const ChildList<WellElement> kWellElements{
+    "SELECT id, depth_from, depth_to, kind FROM well_elements",
+    [](const Statement& s, WellElement& r) { return read_columns(s, r.id, r.from, r.to, r.kind); }};
+const ChildList<Remark> kRemarks{
+    "SELECT id, depth, text FROM remarks",
+    [](const Statement& s, Remark& r) { return read_columns(s, r.id, r.depth, r.text); }};
 
 template <class T>
 Status fill(std::vector<T>& out, Result<std::vector<T>> loaded) {
@@ -109,22 +93,49 @@ Status fill(std::vector<T>& out, Result<std::vector<T>> loaded) {
     return {};
 }
 
-Status load_child_lists(Connection& conn, Borehole& b) {
-    const std::string& id = b.id;
-    Status st;
-    (void)((st = fill(b.layers, load_layers(conn, id))).ok() &&
-           (st = fill(b.samples, load_samples(conn, id))).ok() &&
-           (st = fill(b.water, load_water_levels(conn, id))).ok() &&
-           (st = fill(b.tests, load_in_situ_tests(conn, id))).ok() &&
-           (st = fill(b.coreRuns, load_core_runs(conn, id))).ok() &&
-           (st = fill(b.well, load_well_elements(conn, id))).ok() &&
-           (st = fill(b.remarks, load_remarks(conn, id))).ok());
-    return st;
-}
+// The child selects, prepared once for a whole load and run per borehole:
+// preparing them anew for each of a thousand boreholes took most of the load.
+class ChildReads {
+public:
+    static Result<ChildReads> prepare(Connection& conn) {
+        ChildReads r;
+        Status st;
+        (void)((st = take(r.layers_, prepare_children(conn, kLayers.select))).ok() &&
+               (st = take(r.samples_, prepare_children(conn, kSamples.select))).ok() &&
+               (st = take(r.water_, prepare_children(conn, kWaterLevels.select))).ok() &&
+               (st = take(r.tests_, prepare_children(conn, kInSituTests.select))).ok() &&
+               (st = take(r.core_runs_, prepare_children(conn, kCoreRuns.select))).ok() &&
+               (st = take(r.well_, prepare_children(conn, kWellElements.select))).ok() &&
+               (st = take(r.remarks_, prepare_children(conn, kRemarks.select))).ok());
+        if (!st) return st.error();
+        return r;
+    }
 
-}  // namespace
+    Status fill_lists(Borehole& b) {
+        const std::string& id = b.id;
+        Status st;
+        (void)((st = fill(b.layers, read_children(layers_, kLayers, id))).ok() &&
+               (st = fill(b.samples, read_children(samples_, kSamples, id))).ok() &&
+               (st = fill(b.water, read_children(water_, kWaterLevels, id))).ok() &&
+               (st = fill(b.tests, read_children(tests_, kInSituTests, id))).ok() &&
+               (st = fill(b.coreRuns, read_children(core_runs_, kCoreRuns, id))).ok() &&
+               (st = fill(b.well, read_children(well_, kWellElements, id))).ok() &&
+               (st = fill(b.remarks, read_children(remarks_, kRemarks, id))).ok());
+        return st;
+    }
 
-Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view site_id) {
+private:
+    static Status take(Statement& into, Result<Statement> prepared) {
+        if (!prepared) return prepared.error();
+        into = std::move(prepared).value();
+        return {};
+    }
+
+    Statement layers_, samples_, water_, tests_, core_runs_, well_, remarks_;
+};
+
+Result<std::vector<Borehole>> load_boreholes_with(Connection& conn, ChildReads& children,
+                                                  std::string_view site_id) {
     auto stmt = Statement::prepare(conn,
         "SELECT id, name, purpose, x, y, elevation, date_start, date_end, method, diameter,\n"
         "       inclination, contractor, driller, logged_by, checked_by, notes\n"
@@ -132,7 +143,7 @@ Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view 
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
     if (auto st = s.bind_text(1, site_id); !st) return st.error();
-    return collect_rows<Borehole>(s, [&conn](const Statement& row, Borehole& b) -> Status {
+    return collect_rows<Borehole>(s, [&children](const Statement& row, Borehole& b) -> Status {
         if (auto st = read_columns(row, b.id, b.name, b.purpose, b.x, b.y, b.elevation, b.dateStart,
                                    b.dateEnd, b.method, b.diameter, b.inclination, b.contractor,
                                    b.driller, b.loggedBy, b.checkedBy, b.notes);
@@ -140,8 +151,38 @@ Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view 
             return st;
         }
         // The boreholes statement stays on this row while the children load.
-        return load_child_lists(conn, b);
+        return children.fill_lists(b);
     });
+}
+
+}  // namespace
+
+Result<std::vector<Layer>> load_layers(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kLayers, borehole_id);
+}
+Result<std::vector<Sample>> load_samples(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kSamples, borehole_id);
+}
+Result<std::vector<WaterLevel>> load_water_levels(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kWaterLevels, borehole_id);
+}
+Result<std::vector<InSituTest>> load_in_situ_tests(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kInSituTests, borehole_id);
+}
+Result<std::vector<CoreRun>> load_core_runs(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kCoreRuns, borehole_id);
+}
+Result<std::vector<WellElement>> load_well_elements(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kWellElements, borehole_id);
+}
+Result<std::vector<Remark>> load_remarks(Connection& conn, std::string_view borehole_id) {
+    return load_children(conn, kRemarks, borehole_id);
+}
+
+Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view site_id) {
+    auto children = ChildReads::prepare(conn);
+    if (!children) return children.error();
+    return load_boreholes_with(conn, children.value(), site_id);
 }
 
 Result<std::vector<Site>> load_all(Connection& conn) {
@@ -153,14 +194,17 @@ Result<std::vector<Site>> load_all(Connection& conn) {
         "FROM sites ORDER BY position, rowid");
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
-    return collect_rows<Site>(s, [&conn](const Statement& row, Site& site) -> Status {
+    auto prepared = ChildReads::prepare(conn);
+    if (!prepared) return prepared.error();
+    ChildReads& children = prepared.value();
+    return collect_rows<Site>(s, [&conn, &children](const Statement& row, Site& site) -> Status {
         if (auto st = read_columns(row, site.id, site.code, site.name, site.client, site.locality,
                                    site.coordSystem, site.heightSystem, site.notes, site.origin,
                                    site.remoteId, site.remoteRev, site.pulledAt, site.updatedAt);
             !st) {
             return st;
         }
-        auto boreholes = load_boreholes(conn, site.id);
+        auto boreholes = load_boreholes_with(conn, children, site.id);
         if (!boreholes) return boreholes.error();
         site.boreholes = std::move(boreholes).value();
         return {};

@@ -24,9 +24,11 @@ std::optional<std::int64_t> data_version(DbState& db) {
 
 }  // namespace
 
-PreparedAnswer::PreparedAnswer(DbState& db, Finish finish) : db_(db) {
+PreparedAnswer::PreparedAnswer(DbState& db, Finish finish, Done done) : db_(db) {
     try {
-        work_ = std::async(std::launch::async, [&db, finish = std::move(finish)] { return run(db, finish); });
+        work_ = std::async(std::launch::async, [&db, finish = std::move(finish), done = std::move(done)] {
+            return run(db, finish, done);
+        });
     } catch (...) {
         // No thread to be had: the command runs when the page asks.
     }
@@ -36,7 +38,19 @@ PreparedAnswer::~PreparedAnswer() {
     if (work_.valid()) work_.wait();
 }
 
-PreparedAnswer::Work PreparedAnswer::run(DbState& db, const Finish& finish) noexcept {
+PreparedAnswer::Work PreparedAnswer::run(DbState& db, const Finish& finish, const Done& done) noexcept {
+    Work work = load(db, finish);
+    if (done) {
+        try {
+            done();
+        } catch (...) {
+            // The answer is still handed over when asked for.
+        }
+    }
+    return work;
+}
+
+PreparedAnswer::Work PreparedAnswer::load(DbState& db, const Finish& finish) noexcept {
     try {
         // Read before the load: a commit by another connection after this
         // reading, even one the load already saw, changes the version.

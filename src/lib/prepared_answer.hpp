@@ -24,9 +24,12 @@ public:
     // Turns the command's JSON text into the form it is sent in; runs on the
     // worker thread too.
     using Finish = std::function<std::string(std::string)>;
+    // Called on the worker thread as its work ends; before() then waits no
+    // longer than the worker takes to return.
+    using Done = std::function<void()>;
 
     // Starts the load of `db`, which must outlive this object.
-    PreparedAnswer(DbState& db, Finish finish);
+    PreparedAnswer(DbState& db, Finish finish, Done done = {});
     // Waits for the worker.
     ~PreparedAnswer();
     PreparedAnswer(const PreparedAnswer&) = delete;
@@ -47,7 +50,8 @@ private:
         CommandAnswer answer;
         std::optional<std::int64_t> data_version;  // as read before the load
     };
-    static Work run(DbState& db, const Finish& finish) noexcept;
+    static Work run(DbState& db, const Finish& finish, const Done& done) noexcept;
+    static Work load(DbState& db, const Finish& finish) noexcept;
 
     DbState& db_;
     std::future<Work> work_;

@@ -1,12 +1,37 @@
 // Messages from the page: well-formed calls are taken apart; anything else is
 // refused with a text (the promise rejects), never a crash.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <optional>
+#include <string>
 
 #include "lib/shell/bridge_message.hpp"
+#include "lib/shell/packed_answer.hpp"
 #include "lib/shell/dialogs.hpp"
 
 namespace stralo::shell {
 namespace {
+
+// A packed answer as the page reads it: gzip inflated.
+std::string unpacked(const std::optional<std::string>& packed) {
+  if (!packed) return "(nothing waits)";
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return "(no inflater)";
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed->data()));
+  z.avail_in = static_cast<uInt>(packed->size());
+  std::string out;
+  char buffer[16384];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END ? out : "(not gzip)";
+}
 
 TEST(BridgeMessage, ReadsCommandAndArguments) {
   struct Case {
@@ -104,11 +129,29 @@ TEST(AnswerShelf, LongAnswersWaitInAsciiWithEveryOtherCharacterEscaped) {
   AnswerShelf shelf;
   const std::string long_text = "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "á\"]";
   const std::string long_ascii = "[\"" + std::string(AnswerShelf::kReplyLimit, 'a') + "\\u00e1\"]";
-  EXPECT_EQ(shelf.take(shelf.reply_for(long_text).substr(1)), long_ascii);
-  // Made sendable ahead (on another thread), a long answer waits the same.
-  EXPECT_EQ(sendable_json(long_text), long_ascii);
-  EXPECT_EQ(shelf.take(shelf.reply_for(sendable_json(long_text)).substr(1)), long_ascii);
-  EXPECT_EQ(sendable_json("[\"á\"]"), "[\"á\"]") << "a short answer is the reply as it is";
+  EXPECT_EQ(unpacked(shelf.take(shelf.reply_for(long_text).substr(1))), long_ascii);
+  // Made sendable ahead (on another thread), a long answer is packed once
+  // and waits the same.
+  const std::string sendable = sendable_answer(long_text);
+  EXPECT_TRUE(is_packed(sendable));
+  EXPECT_EQ(unpacked(sendable), long_ascii);
+  EXPECT_EQ(shelf.take(shelf.reply_for(sendable).substr(1)), sendable);
+  EXPECT_EQ(pack_answer(sendable), sendable) << "packed bytes are not packed again";
+  EXPECT_EQ(sendable_answer("[\"á\"]"), "[\"á\"]") << "a short answer is the reply as it is";
+  EXPECT_EQ(unpacked(pack_answer("[\"á\"]")), R"(["\u00e1"])") << "the start-up load is packed however short";
+  for (const char* text : {"", "[]", " {}", "\x1f"}) EXPECT_FALSE(is_packed(text)) << text;
+}
+
+TEST(AnswerShelf, AVeryLongAnswerPackedInPartsInflatesAsOneStream) {
+  // Several megabytes, so that it is packed in parts on threads of their
+  // own; letters of two, three and four bytes wherever a part may be cut.
+  std::string text = "[";
+  for (int i = 0; text.size() < 9'000'000; ++i) text += "\"jíl šedohnědý „" + std::to_string(i) + "“ \xF0\x9F\x98\x80\",";
+  text += "\"\"]";
+  const std::string packed = pack_answer(text);
+  EXPECT_TRUE(is_packed(packed));
+  EXPECT_LT(packed.size(), text.size() / 4);
+  EXPECT_EQ(unpacked(packed), ascii_json(text));
 }
 
 TEST(AnswerShelf, ShortAnswersAreTheReplyAndLongOnesWaitToBeFetchedOnce) {
@@ -126,10 +169,10 @@ TEST(AnswerShelf, ShortAnswersAreTheReplyAndLongOnesWaitToBeFetchedOnce) {
   ASSERT_NE(reply1, reply2);
   EXPECT_EQ(shelf.waiting(), 2u);
 
-  EXPECT_EQ(shelf.take(reply2.substr(1)), second);
+  EXPECT_EQ(unpacked(shelf.take(reply2.substr(1))), second);
   EXPECT_EQ(shelf.take(reply2.substr(1)), std::nullopt) << "an answer is handed over once";
   EXPECT_EQ(shelf.take("/index.html"), std::nullopt);
-  EXPECT_EQ(shelf.take(reply1.substr(1)), first);
+  EXPECT_EQ(unpacked(shelf.take(reply1.substr(1))), first);
   EXPECT_EQ(shelf.waiting(), 0u) << "nothing stays in the host once fetched";
 }
 

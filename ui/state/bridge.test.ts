@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { hasBridge, invoke } from './bridge';
+import { hasBridge, invoke, takeStartLoad } from './bridge';
 
 type Post = (message: string) => Promise<string>;
 
@@ -40,7 +40,9 @@ describe('bridge', () => {
   });
 
   it('fetches a long answer from the path the reply names, once, and parses it', async () => {
-    const sites = Array.from({ length: 3 }, (_, i) => ({ id: `s${i}`, name: 'Průzkum „Bečva“', boreholes: [] }));
+    // Long enough to be inflated slice by slice, with letters of two and
+    // three bytes wherever a slice ends.
+    const sites = Array.from({ length: 4000 }, (_, i) => ({ id: `s${i * 7919}`, name: `Průzkum „Bečva“ ${i}`, boreholes: [] }));
     const fetched: string[] = [];
     vi.stubGlobal('fetch', async (path: string) => {
       fetched.push(path);
@@ -53,6 +55,34 @@ describe('bridge', () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+
+  describe('the load asked for as the page opened', () => {
+    const packed = (text: string, status = 200) =>
+      status === 200 ? new Response(new Response(text).body!.pipeThrough(new CompressionStream('gzip'))) : new Response(text, { status });
+    const page = globalThis as { straloStartLoad?: Promise<Response> };
+    afterEach(() => {
+      delete page.straloStartLoad;
+    });
+
+    it('resolves with the sites, and is handed out once', async () => {
+      const sites = [{ id: 's', name: 'Průzkum „Bečva“', boreholes: [] }];
+      page.straloStartLoad = Promise.resolve(packed(JSON.stringify(sites)));
+      await expect(takeStartLoad()).resolves.toEqual(sites);
+      expect(takeStartLoad()).toBeNull();
+    });
+
+    it('is none when the page asked for none', () => {
+      expect(takeStartLoad()).toBeNull();
+    });
+
+    it.each([
+      ['a failed command', packed('database disk image is malformed', 500), 'database disk image is malformed'],
+      ['a missing answer', packed('Not found', 404), 'could not be read'],
+    ])('rejects with the host text for %s', async (_kind, response, text) => {
+      page.straloStartLoad = Promise.resolve(response);
+      await expect(takeStartLoad()).rejects.toThrow(text);
+    });
   });
 
   it('sends {cmd, args} as text', async () => {

@@ -21,16 +21,59 @@ export function hasBridge(): boolean {
   return handler() !== undefined;
 }
 
+/** Bytes of a packed answer handed to the inflater at a time. */
+const PACKED_SLICE = 16 * 1024;
+
 /**
- * A long answer, which the host sends compressed. Read as bytes and decoded
- * at once: in the web view that is several times faster than text() or
- * json() of the stream.
+ * A long answer, which the host sends packed (gzip), or the error text of a
+ * command that failed. The packed bytes are inflated a slice at a time and
+ * each piece decoded as it comes: in the web view, inflating the whole answer
+ * into one buffer and decoding that costs several times as long, in copies
+ * and fresh memory.
  */
+async function answerText(response: Response, path: string): Promise<string> {
+  if (response.status === 500) throw new Error(await response.text());
+  if (!response.ok) throw new Error(`the answer at ${path} could not be read`);
+  const packed = new Uint8Array(await response.arrayBuffer());
+  const inflater = new DecompressionStream('gzip');
+  const writer = inflater.writable.getWriter();
+  const fed = (async () => {
+    for (let at = 0; at < packed.length; at += PACKED_SLICE) await writer.write(packed.subarray(at, at + PACKED_SLICE));
+    await writer.close();
+  })();
+  // A broken answer fails the reading below as well, which reports it.
+  fed.catch(() => {});
+  const decoder = new TextDecoder();
+  const pieces: string[] = [];
+  const reader = inflater.readable.getReader();
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) break;
+    pieces.push(decoder.decode(value, { stream: true }));
+  }
+  await fed;
+  pieces.push(decoder.decode());
+  return pieces.join('');
+}
+
 async function fetchAnswer(path: string): Promise<string> {
-  const response = await fetch(path);
-  if (!response.ok || !response.body) throw new Error(`the answer at ${path} could not be read`);
-  const bytes = await new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
-  return new TextDecoder().decode(bytes);
+  return answerText(await fetch(path, { cache: 'no-store' }), path);
+}
+
+/** The path at which the page asks for the whole database as it opens (see index.html). */
+const START_LOAD_PATH = '/.answer/start';
+
+/**
+ * The start-up load that index.html asked the host for before the
+ * interface's scripts had loaded (the answer of db_load_all), or null when
+ * it asked for none or it was taken already: it is handed out once.
+ */
+export function takeStartLoad<T = unknown>(): Promise<T> | null {
+  const page = globalThis as { straloStartLoad?: Promise<Response> };
+  const asked = page.straloStartLoad;
+  if (!asked) return null;
+  delete page.straloStartLoad;
+  return asked.then((response) => answerText(response, START_LOAD_PATH)).then((text) => JSON.parse(text) as T);
 }
 
 /** Calls a host command with one object of named arguments. */

@@ -5,6 +5,7 @@ import { createDesktopStorage, type Invoke } from './desktopStorage';
 vi.mock('./bridge', () => ({
   hasBridge: () => false,
   invoke: () => Promise.reject(new Error('no bridge in tests')),
+  takeStartLoad: () => null,
 }));
 
 function fakeBridge(answer: unknown = null) {
@@ -54,5 +55,27 @@ describe('desktop storage', () => {
       throw new Error('database is locked');
     }) as Invoke);
     await expect(failing.saveSite(site, 0)).rejects.toThrow('database is locked');
+  });
+
+  it('takes the load that the page asked for as it opened, once, and asks the host after that', async () => {
+    const opened = [newSite('Při otevření')];
+    const later = [newSite('Později')];
+    let asked: Promise<unknown> | null = Promise.resolve(opened);
+    const calls: string[] = [];
+    const storage = createDesktopStorage(
+      (async (cmd: string) => {
+        calls.push(cmd);
+        return later;
+      }) as Invoke,
+      () => {
+        const taken = asked;
+        asked = null;
+        return taken as Promise<never> | null;
+      },
+    );
+    expect(await storage.loadAll()).toBe(opened);
+    expect(calls).toEqual([]);
+    expect(await storage.loadAll()).toBe(later);
+    expect(calls).toEqual(['db_load_all']);
   });
 });

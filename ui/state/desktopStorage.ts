@@ -1,15 +1,19 @@
 // Storage through the desktop shell's database commands. Each operation sends
 // exactly the argument keys the host reads, and nothing else.
 import type { Borehole, Site } from '../records/records';
-import { invoke } from './bridge';
+import { invoke, takeStartLoad } from './bridge';
 import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
-export function createDesktopStorage(call: Invoke = invoke): StorageAdapter {
+/**
+ * `startLoad` gives the load that the page asked for as it opened, once; the
+ * first loadAll takes it when there is one.
+ */
+export function createDesktopStorage(call: Invoke = invoke, startLoad: () => Promise<Site[]> | null = takeStartLoad): StorageAdapter {
   return {
     info: () => call<DbInfo>('db_info'),
-    loadAll: () => call<Site[]>('db_load_all'),
+    loadAll: () => startLoad() ?? call<Site[]>('db_load_all'),
     saveSite: async (site: SiteFields, position: number) => {
       await call('db_save_site', { site, position });
     },

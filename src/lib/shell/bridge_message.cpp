@@ -1,5 +1,7 @@
 #include "lib/shell/bridge_message.hpp"
 
+#include "lib/shell/packed_answer.hpp"
+
 #include <cstring>
 #include <utility>
 
@@ -72,10 +74,13 @@ char* put_escape(char* out, unsigned unit) {
 }  // namespace
 
 std::string ascii_json(std::string json) {
-  const std::string_view in = json;
+  if (next_non_ascii(json, 0) == json.size()) return json;
+  return ascii_copy(json);
+}
+
+std::string ascii_copy(std::string_view in) {
   const std::size_t n = in.size();
   const std::size_t first = next_non_ascii(in, 0);
-  if (first == n) return json;
   // The exact size first: the text is large, and fresh memory costs more
   // than a second reading of it.
   std::size_t size = first;
@@ -117,14 +122,14 @@ std::string ascii_json(std::string json) {
   return out;
 }
 
-std::string sendable_json(std::string json) {
-  return json.size() <= AnswerShelf::kReplyLimit ? json : ascii_json(std::move(json));
+std::string sendable_answer(std::string json) {
+  return json.size() <= AnswerShelf::kReplyLimit ? json : pack_answer(std::move(json));
 }
 
-std::string AnswerShelf::reply_for(std::string json) {
-  if (json.size() <= kReplyLimit) return json;
+std::string AnswerShelf::reply_for(std::string answer) {
+  if (!is_packed(answer) && answer.size() <= kReplyLimit) return answer;
   std::string path = std::string(kPathPrefix) + std::to_string(next_++);
-  shelved_.emplace(path, ascii_json(std::move(json)));
+  shelved_.emplace(path, pack_answer(std::move(answer)));
   return "@" + path;
 }
 

@@ -30,7 +30,7 @@ ParsedRequest parse_bridge_message(std::string_view text);
 // reply, but streams in milliseconds as a response of the program's scheme:
 // the reply is then "@" and the path that the page fetches it from, once.
 // No JSON text starts with "@". The host keeps a long answer only until it
-// is fetched.
+// is fetched, and keeps it packed (see pack_answer).
 // The same JSON text in ASCII only: every character beyond ASCII (which in
 // JSON text stands only inside strings) written as its \u escape, a
 // surrogate pair beyond U+FFFF. The page decodes and parses such text
@@ -38,20 +38,27 @@ ParsedRequest parse_bridge_message(std::string_view text);
 // that are not valid UTF-8 are copied unchanged; text already in ASCII is
 // returned as it is.
 std::string ascii_json(std::string json);
+// The same for a piece of text, always into a new string.
+std::string ascii_copy(std::string_view text);
 
-// An answer's JSON text in the form it crosses in: a long one in ASCII, so
-// that reply_for has nothing left to convert. Safe on any thread.
-std::string sendable_json(std::string json);
+// An answer in the form it crosses in: a long one packed, a short one as it
+// is, so that reply_for has nothing left to do. Safe on any thread.
+std::string sendable_answer(std::string json);
 
 class AnswerShelf {
  public:
   static constexpr std::size_t kReplyLimit = 64 * 1024;
   static constexpr std::string_view kPathPrefix = "/.answer/";
 
-  // The reply text for the answer: the answer itself, or "@" and the path
-  // under which it waits (as ascii_json).
-  std::string reply_for(std::string json);
-  // The answer waiting under the request path, handed over and forgotten.
+  // Where the page asks for the whole database as it opens, before its
+  // scripts have loaded: answered like db_load_all, packed, never shelved.
+  static constexpr std::string_view kStartLoadPath = "/.answer/start";
+
+  // The reply text for an answer (JSON text, or as sendable_answer made it):
+  // the answer itself, or "@" and the path under which it waits, packed.
+  std::string reply_for(std::string answer);
+  // The packed answer waiting under the request path, handed over and
+  // forgotten.
   std::optional<std::string> take(std::string_view uri_path);
   std::size_t waiting() const { return shelved_.size(); }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/app_setup.hpp"
 #include "lib/commands.hpp"
@@ -19,6 +20,7 @@
 #include "lib/shell/app_config.hpp"
 #include "lib/shell/app_dirs.hpp"
 #include "lib/shell/bridge_message.hpp"
+#include "lib/shell/packed_answer.hpp"
 #include "lib/shell/context_menu.hpp"
 #include "lib/shell/dialogs.hpp"
 #include "lib/shell/fs_commands.hpp"
@@ -50,6 +52,10 @@ struct Host {
   std::unique_ptr<DbState> db;
   // The start-up load, read while the page starts; gone once the page asked.
   std::unique_ptr<PreparedAnswer> prepared;
+  // Start-up loads waiting for the prepared answer (referenced), and whether
+  // its worker has ended, as the window's thread learns it.
+  std::vector<WebKitURISchemeRequest*> start_loads;
+  bool prepared_ended = false;
   AnswerShelf answers;
   // Automation only: the answer the next file dialog gives instead of asking.
   std::optional<std::string> next_dialog_answer;
@@ -193,26 +199,88 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-// A long answer of the bridge, streamed from memory that the response owns.
-void respond_with_answer(WebKitURISchemeRequest* request, std::string text) {
-  auto* owned = new std::string(std::move(text));
-  GInputStream* plain = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), nullptr);
-  g_object_set_data_full(G_OBJECT(plain), "answer", owned, [](gpointer p) { delete static_cast<std::string*>(p); });
-  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1);
-  GInputStream* stream = g_converter_input_stream_new(plain, G_CONVERTER(gzip));
-  g_object_unref(gzip);
-  g_object_unref(plain);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, -1);
-  webkit_uri_scheme_response_set_content_type(response, "application/json; charset=utf-8");
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
+// A response of the program's scheme from bytes that it owns.
+void respond(WebKitURISchemeRequest* request, std::string body, const char* type, guint status, const char* reason) {
+  auto* owned = new std::string(std::move(body));
+  GInputStream* stream = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), nullptr);
+  g_object_set_data_full(G_OBJECT(stream), "body", owned, [](gpointer p) { delete static_cast<std::string*>(p); });
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(owned->size()));
+  webkit_uri_scheme_response_set_content_type(response, type);
+  // Every answer is the file as it was when asked: nothing of it is kept.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_response_set_status(response, status, reason);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
 }
 
+// A long answer of the bridge, already packed (pack_answer).
+void respond_with_answer(WebKitURISchemeRequest* request, std::string packed) {
+  respond(request, std::move(packed), "application/json; charset=utf-8", 200, "OK");
+}
+
+// A failed answer: the command's error text, which the page raises as it is.
+void respond_with_error(WebKitURISchemeRequest* request, std::string text) {
+  respond(request, std::move(text), "text/plain; charset=utf-8", 500, "Internal Server Error");
+}
+
+// The page's start-up load: the prepared answer when it is still the file's,
+// else the command run now.
+void respond_with_start_load(WebKitURISchemeRequest* request) {
+  static constexpr std::string_view kLoad = "db_load_all";
+  std::optional<CommandAnswer> answer;
+  if (auto& prepared = host().prepared) {
+    answer = prepared->before(kLoad);
+    if (!prepared->waiting()) prepared.reset();
+  }
+  if (!answer) {
+    if (!host().db) return respond_with_error(request, missing_state_text(kLoad));
+    answer = dispatch_command(*host().db, kLoad, json::object());
+    if (!answer) return respond_with_error(request, command_not_found_text(kLoad));
+  }
+  if (!answer->ok) return respond_with_error(request, std::move(answer->text));
+  respond_with_answer(request, pack_answer(std::move(answer->text)));
+}
+
+void respond_with_start_load_or_error(WebKitURISchemeRequest* request) {
+  try {
+    respond_with_start_load(request);
+  } catch (const std::exception& e) {
+    respond_with_error(request, std::string("command db_load_all failed: ") + e.what());
+  } catch (...) {
+    respond_with_error(request, "command db_load_all failed");
+  }
+}
+
+// Start-up loads asked for while the prepared answer is still being worked
+// out wait here rather than hold the window's thread, which meanwhile serves
+// the page's scripts and fonts.
+void answer_waiting_start_loads() {
+  host().prepared_ended = true;
+  std::vector<WebKitURISchemeRequest*> waiting;
+  waiting.swap(host().start_loads);
+  for (WebKitURISchemeRequest* request : waiting) {
+    respond_with_start_load_or_error(request);
+    g_object_unref(request);
+  }
+}
+
+void on_start_load_request(WebKitURISchemeRequest* request) {
+  const auto& prepared = host().prepared;
+  if (prepared && prepared->waiting() && !host().prepared_ended) {
+    host().start_loads.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    return;
+  }
+  respond_with_start_load_or_error(request);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = path_of_app_uri(uri ? uri : "");
+  if (path && *path == AnswerShelf::kStartLoadPath) return on_start_load_request(request);
   if (auto answer = path ? host().answers.take(*path) : std::nullopt) return respond_with_answer(request, std::move(*answer));
   const EmbeddedFile* file = path ? resolve_embedded(*path) : nullptr;
   static const char kNotFound[] = "Not found";
@@ -362,7 +430,14 @@ int run(int argc, char** argv) {
     }
     h.db = std::move(state).value();
     h.scope.add_database(h.db->path);
-    h.prepared = std::make_unique<PreparedAnswer>(*h.db, sendable_json);
+    h.prepared = std::make_unique<PreparedAnswer>(*h.db, sendable_answer, [] {
+      g_idle_add(
+          [](gpointer) {
+            answer_waiting_start_loads();
+            return G_SOURCE_REMOVE;
+          },
+          nullptr);
+    });
     return true;
   });
   if (!started) {
