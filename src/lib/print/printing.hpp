@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/shell/answer.hpp"
+#include "lib/bridge/answer.hpp"
 
 namespace stralo::shell {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/shell/answer.hpp"
+#include "lib/bridge/answer.hpp"
 #include "lib/shell/fs_scope.hpp"
 
 namespace stralo::shell {

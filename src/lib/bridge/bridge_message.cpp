@@ -1,6 +1,6 @@
-#include "lib/shell/bridge_message.hpp"
+#include "lib/bridge/bridge_message.hpp"
 
-#include "lib/shell/packed_answer.hpp"
+#include "lib/bridge/packed_answer.hpp"
 
 #include <cstring>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "lib/shell/packed_answer.hpp"
+#include "lib/bridge/packed_answer.hpp"
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/shell/bridge_message.hpp"
+#include "lib/bridge/bridge_message.hpp"
 
 namespace stralo::shell {
 
