@@ -52,7 +52,7 @@ async function editAndType(dbDir) {
       };
       const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
       const out = [];
-      for (let i = 0; i < 9; i++) {
+      for (let i = 0; i < 15; i++) {
         const count = saves.length;
         const edited = performance.now();
         area.value = `jíl prachovitý, tuhý (${i})`;
@@ -69,7 +69,7 @@ async function editAndType(dbDir) {
     await installKeyProbe(app);
     const keys = Array.from({ length: 30 }, (_, i) => 'asdfghjkl'[i % 9]);
     const typed = await keyFigures(app, await sendKeys(app, keys, 10));
-    return { save: median(passes), frame2: typed.frame2.median };
+    return { passes, frame2: typed.frame2.median };
   } finally {
     await app.stop();
   }
@@ -121,8 +121,10 @@ try {
     alone.push(await editAndType(oneDir));
     among.push(await editAndType(bigDir));
   }
-  const saveAlone = median(alone.map((r) => r.save));
-  const saveAmong = median(among.map((r) => r.save));
+  // The passes of both runs pooled: a pass after the debounce takes some
+  // 30 ms, and the median of two runs' medians moved with one late timer.
+  const saveAlone = median(alone.flatMap((r) => r.passes));
+  const saveAmong = median(among.flatMap((r) => r.passes));
   const keyAlone = median(alone.map((r) => r.frame2));
   const keyAmong = median(among.map((r) => r.frame2));
   line('big db: edit to answered borehole save, 250 ms debounce included, borehole alone', saveAlone.toFixed(1), 'ms', '');
