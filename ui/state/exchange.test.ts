@@ -10,6 +10,7 @@ const bridge = vi.hoisted(() => ({
 
 vi.mock('./bridge', () => ({
   hasBridge: () => true,
+  takeStartLoad: () => null,
   invoke: async (cmd: string, args?: Record<string, unknown>) => {
     bridge.calls.push({ cmd, args });
     const answer = bridge.answers[cmd];
