@@ -127,9 +127,10 @@ std::string sendable_answer(std::string json) {
 }
 
 std::string AnswerShelf::reply_for(std::string answer) {
-  if (!is_packed(answer) && answer.size() <= kReplyLimit) return answer;
+  std::string sent = sendable_answer(std::move(answer));
+  if (!is_packed(sent)) return sent;
   std::string path = std::string(kPathPrefix) + std::to_string(next_++);
-  shelved_.emplace(path, pack_answer(std::move(answer)));
+  shelved_.emplace(path, std::move(sent));
   return "@" + path;
 }
 

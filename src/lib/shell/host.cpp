@@ -135,6 +135,26 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
                    [reply](std::optional<std::string> path) { picked(reply, path); });
 }
 
+// The prepared start-up load is asked before every request: handed to the
+// first db_load_all while it is still the file's, dropped by any request that
+// may write.
+std::optional<CommandAnswer> prepared_answer_for(std::string_view cmd) {
+  auto& prepared = host().prepared;
+  if (!prepared) return std::nullopt;
+  std::optional<CommandAnswer> early = prepared->before(cmd);
+  if (!prepared->waiting()) prepared.reset();
+  return early;
+}
+
+// A storage command (db_*), run on the file.
+CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
+  // The setup step runs before the event loop that delivers requests, so
+  // the state is always there; refuse rather than crash if it is not.
+  if (!host().db) return CommandAnswer::error(missing_state_text(cmd));
+  if (auto a = dispatch_command(*host().db, cmd, args)) return std::move(*a);
+  return CommandAnswer::error(command_not_found_text(cmd));
+}
+
 // One request of the page. Besides the storage commands (db_*) and the file
 // access (fs_*), the host serves:
 //   dialog_message {message, title?, buttons: "ok"|"okcancel"} -> true exactly for OK
@@ -145,11 +165,7 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
 //     {offered, shown} (or null), as the web view offered and the host showed them
 void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
-  if (auto& prepared = host().prepared) {
-    std::optional<CommandAnswer> early = prepared->before(cmd);
-    if (!prepared->waiting()) prepared.reset();
-    if (early) return reply->answer(Answer::value(std::move(early->text)));
-  }
+  if (std::optional<CommandAnswer> early = prepared_answer_for(cmd)) return reply->answer(Answer::value(std::move(early->text)));
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
   if (cmd == "dialog_open" || cmd == "dialog_save") return file_dialog(cmd, req.args, reply);
   if (handle_print_command(cmd, req.args, [reply](const Answer& a) { reply->answer(a); })) return;
@@ -166,12 +182,8 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   }
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
   if (is_storage_command(cmd)) {
-    // The setup step runs before the event loop that delivers requests, so
-    // the state is always there; refuse rather than crash if it is not.
-    if (!host().db) return reply->answer(Answer::error(missing_state_text(cmd)));
-    if (auto a = dispatch_command(*host().db, cmd, req.args)) {
-      return reply->answer(a->ok ? Answer::value(std::move(a->text)) : Answer::error(std::move(a->text)));
-    }
+    CommandAnswer a = run_storage_command(cmd, req.args);
+    return reply->answer(a.ok ? Answer::value(std::move(a.text)) : Answer::error(std::move(a.text)));
   }
   reply->answer(Answer::error(command_not_found_text(cmd)));
 }
@@ -199,22 +211,30 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-// A response of the program's scheme from bytes that it owns.
-void respond(WebKitURISchemeRequest* request, std::string body, const char* type, guint status, const char* reason) {
-  auto* owned = new std::string(std::move(body));
-  GInputStream* stream = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), nullptr);
-  g_object_set_data_full(G_OBJECT(stream), "body", owned, [](gpointer p) { delete static_cast<std::string*>(p); });
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(owned->size()));
+// A response of the program's scheme: `size` bytes of `stream` (taken
+// over), with real headers too, so fetch() in the page sees the type like
+// from a server.
+void finish_response(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, const char* type,
+                     const char* cache_control, guint status, const char* reason) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, type);
-  // Every answer is the file as it was when asked: nothing of it is kept.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "Cache-Control", cache_control);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_response_set_status(response, status, reason);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+// A response from bytes that it owns. Every answer is the file as it was
+// when asked: nothing of it is kept.
+void respond(WebKitURISchemeRequest* request, std::string body, const char* type, guint status, const char* reason) {
+  auto* owned = new std::string(std::move(body));
+  GInputStream* stream = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), nullptr);
+  g_object_set_data_full(G_OBJECT(stream), "body", owned, [](gpointer p) { delete static_cast<std::string*>(p); });
+  finish_response(request, stream, static_cast<gint64>(owned->size()), type, "no-store", status, reason);
 }
 
 // A long answer of the bridge, already packed (pack_answer).
@@ -231,18 +251,10 @@ void respond_with_error(WebKitURISchemeRequest* request, std::string text) {
 // else the command run now.
 void respond_with_start_load(WebKitURISchemeRequest* request) {
   static constexpr std::string_view kLoad = "db_load_all";
-  std::optional<CommandAnswer> answer;
-  if (auto& prepared = host().prepared) {
-    answer = prepared->before(kLoad);
-    if (!prepared->waiting()) prepared.reset();
-  }
-  if (!answer) {
-    if (!host().db) return respond_with_error(request, missing_state_text(kLoad));
-    answer = dispatch_command(*host().db, kLoad, json::object());
-    if (!answer) return respond_with_error(request, command_not_found_text(kLoad));
-  }
-  if (!answer->ok) return respond_with_error(request, std::move(answer->text));
-  respond_with_answer(request, pack_answer(std::move(answer->text)));
+  std::optional<CommandAnswer> prepared = prepared_answer_for(kLoad);
+  CommandAnswer answer = prepared ? std::move(*prepared) : run_storage_command(kLoad, json::object());
+  if (!answer.ok) return respond_with_error(request, std::move(answer.text));
+  respond_with_answer(request, pack_answer(std::move(answer.text)));
 }
 
 void respond_with_start_load_or_error(WebKitURISchemeRequest* request) {
@@ -269,8 +281,7 @@ void answer_waiting_start_loads() {
 }
 
 void on_start_load_request(WebKitURISchemeRequest* request) {
-  const auto& prepared = host().prepared;
-  if (prepared && prepared->waiting() && !host().prepared_ended) {
+  if (host().prepared && !host().prepared_ended) {
     host().start_loads.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
     return;
   }
@@ -284,24 +295,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   if (auto answer = path ? host().answers.take(*path) : std::nullopt) return respond_with_answer(request, std::move(*answer));
   const EmbeddedFile* file = path ? resolve_embedded(*path) : nullptr;
   static const char kNotFound[] = "Not found";
-  GInputStream* stream = file ? g_memory_input_stream_new_from_data(file->data, static_cast<gssize>(file->size), nullptr)
-                              : g_memory_input_stream_new_from_data(kNotFound, sizeof kNotFound - 1, nullptr);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, file ? static_cast<gint64>(file->size) : gint64(sizeof kNotFound - 1));
-  const char* type = file ? file->mime : "text/plain; charset=utf-8";
-  webkit_uri_scheme_response_set_content_type(response, type);
-  // Real headers too, so fetch() in the page sees the type like from a server.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  if (file)
-    webkit_uri_scheme_response_set_status(response, 200, "OK");
-  else
-    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  if (!file) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(kNotFound, sizeof kNotFound - 1, nullptr);
+    return finish_response(request, stream, gint64(sizeof kNotFound - 1), "text/plain; charset=utf-8", "no-cache", 404,
+                           "Not Found");
+  }
+  // The program's own files, served from its memory as they are.
+  GInputStream* stream = g_memory_input_stream_new_from_data(file->data, static_cast<gssize>(file->size), nullptr);
+  finish_response(request, stream, static_cast<gint64>(file->size), file->mime, "no-cache", 200, "OK");
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
