@@ -8,7 +8,7 @@
 
 #include "db/save.hpp"
 #include "db_bench_util.hpp"
-#include "lib/app_setup.hpp"
+#include "lib/setup/app_setup.hpp"
 
 namespace stralo::bench {
 

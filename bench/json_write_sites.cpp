@@ -8,7 +8,7 @@
 
 #include "../bench/commands_dataset.hpp"
 #include "db/load.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace {
 

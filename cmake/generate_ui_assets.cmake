@@ -29,7 +29,7 @@ function(mime_of path out)
 endfunction()
 
 set(asm "/* generated: the files of ui/dist */\n    .section .rodata\n")
-set(table "// generated: the files of ui/dist\n#include \"lib/shell/embedded_files.hpp\"\n\nextern \"C\" {\n")
+set(table "// generated: the files of ui/dist\n#include \"lib/scheme/embedded_files.hpp\"\n\nextern \"C\" {\n")
 set(entries "")
 set(index 0)
 foreach(f IN LISTS files)

@@ -15,12 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app_setup.hpp"
+#include "lib/setup/app_setup.hpp"
 #include "lib/commands.hpp"
-#include "lib/json_positional.hpp"
-#include "lib/json_read.hpp"
-#include "lib/json_text.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_positional.hpp"
+#include "lib/json/json_read.hpp"
+#include "lib/json/json_text.hpp"
+#include "lib/json/json_write.hpp"
 #include "lib/request_line.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "db/open.hpp"
 #include "db/settings.hpp"
 #include "json_fixture.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace {
 

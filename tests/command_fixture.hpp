@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/app_setup.hpp"
+#include "lib/setup/app_setup.hpp"
 #include "lib/commands.hpp"
 #include "temp_dir.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "db/records.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace stralo::test {
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "json_fixture.hpp"
-#include "lib/json_positional.hpp"
-#include "lib/json_read.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_positional.hpp"
+#include "lib/json/json_read.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "json_fixture.hpp"
-#include "lib/json_read.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_read.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "lib/json_text.hpp"
+#include "lib/json/json_text.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_fixture.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace {
 

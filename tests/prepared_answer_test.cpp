@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_fixture.hpp"
-#include "lib/prepared_answer.hpp"
+#include "lib/bridge/prepared_answer.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "command_fixture.hpp"
-#include "lib/app_setup.hpp"
+#include "lib/setup/app_setup.hpp"
 
 namespace {
 

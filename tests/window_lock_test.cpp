@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/window_lock.hpp"
+#include "lib/setup/window_lock.hpp"
 #include "temp_dir.hpp"
 
 namespace stralo {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "lib/shell/app_config.hpp"
-#include "lib/shell/app_dirs.hpp"
-#include "lib/shell/scheme.hpp"
+#include "lib/startup/app_config.hpp"
+#include "lib/startup/app_dirs.hpp"
+#include "lib/scheme/scheme.hpp"
 #include "lib/shell/web_engine.hpp"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "db/load.hpp"
 #include "db/save.hpp"
 #include "db/settings.hpp"
-#include "lib/json_read.hpp"
-#include "lib/json_text.hpp"
-#include "lib/json_write.hpp"
+#include "lib/json/json_read.hpp"
+#include "lib/json/json_text.hpp"
+#include "lib/json/json_write.hpp"
 
 namespace stralo {
 

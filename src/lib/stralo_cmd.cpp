@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "lib/app_setup.hpp"
+#include "lib/setup/app_setup.hpp"
 #include "lib/request_line.hpp"
 
 int main() {

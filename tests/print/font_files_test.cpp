@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shell/embedded_files.hpp"
+#include "lib/scheme/embedded_files.hpp"
 #include "lib/print/fonts/font_files.hpp"
 
 namespace stralo::shell {

@@ -1,4 +1,4 @@
-#include "lib/shell/app_config.hpp"
+#include "lib/startup/app_config.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

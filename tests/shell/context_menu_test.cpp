@@ -1,4 +1,4 @@
-#include "lib/shell/context_menu_entries.hpp"
+#include "lib/context_menu/context_menu_entries.hpp"
 
 #include <gtest/gtest.h>
 

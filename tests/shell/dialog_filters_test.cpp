@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/shell/dialogs.hpp"
+#include "lib/files/dialogs.hpp"
 
 namespace stralo::shell {
 namespace {

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "lib/shell/app_dirs.hpp"
-#include "lib/shell/fs_commands.hpp"
-#include "lib/shell/fs_scope.hpp"
+#include "lib/startup/app_dirs.hpp"
+#include "lib/files/fs_commands.hpp"
+#include "lib/files/fs_scope.hpp"
 
 namespace stralo::shell {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "lib/shell/scheme.hpp"
+#include "lib/scheme/scheme.hpp"
 
 namespace stralo::shell {
 namespace {

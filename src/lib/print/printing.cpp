@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib/shell/dialogs.hpp"
-#include "lib/shell/fs_commands.hpp"
+#include "lib/files/dialogs.hpp"
+#include "lib/files/fs_commands.hpp"
 #include "lib/print/page_setup.hpp"
 #include "lib/print/print_setup.hpp"
 #include "lib/print/fonts/sheet_fonts.hpp"

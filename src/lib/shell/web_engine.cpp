@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "lib/shell/scheme.hpp"
+#include "lib/scheme/scheme.hpp"
 
 namespace stralo::shell {
 

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "lib/shell/app_config.hpp"
-#include "lib/shell/app_dirs.hpp"
+#include "lib/startup/app_config.hpp"
+#include "lib/startup/app_dirs.hpp"
 
 namespace stralo::shell {
 

@@ -16,10 +16,10 @@
 #include <system_error>
 
 #include "lib/shell/ascii_text.hpp"
-#include "lib/shell/embedded_files.hpp"
+#include "lib/scheme/embedded_files.hpp"
 #include "lib/print/fonts/font_faces.hpp"
 #include "lib/print/fonts/font_files.hpp"
-#include "lib/shell/fs_commands.hpp"
+#include "lib/files/fs_commands.hpp"
 
 namespace stralo::shell {
 

@@ -1,4 +1,4 @@
-#include "lib/json_text.hpp"
+#include "lib/json/json_text.hpp"
 
 #include <array>
 #include <charconv>

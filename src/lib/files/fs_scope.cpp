@@ -1,4 +1,4 @@
-#include "lib/shell/fs_scope.hpp"
+#include "lib/files/fs_scope.hpp"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "lib/json_write.hpp"
+#include "lib/json/json_write.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "lib/json_text.hpp"
+#include "lib/json/json_text.hpp"
 
 namespace stralo {
 

@@ -1,4 +1,4 @@
-#include "lib/shell/embedded_files.hpp"
+#include "lib/scheme/embedded_files.hpp"
 
 namespace stralo::shell {
 

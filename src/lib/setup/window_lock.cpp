@@ -1,4 +1,4 @@
-#include "lib/window_lock.hpp"
+#include "lib/setup/window_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

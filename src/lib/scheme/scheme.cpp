@@ -1,4 +1,4 @@
-#include "lib/shell/scheme.hpp"
+#include "lib/scheme/scheme.hpp"
 
 namespace stralo::shell {
 

@@ -1,4 +1,4 @@
-#include "lib/shell/app_dirs.hpp"
+#include "lib/startup/app_dirs.hpp"
 
 #include <cstdlib>
 

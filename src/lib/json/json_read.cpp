@@ -1,12 +1,12 @@
 // Object and positional readers share one field table per record: the object
 // reader looks a key up in it, the positional reader walks it by index, so
 // both forms accept exactly the same kinds in the same field order.
-#include "lib/json_read.hpp"
+#include "lib/json/json_read.hpp"
 
 #include <span>
 
-#include "lib/json_positional.hpp"
-#include "lib/json_text.hpp"
+#include "lib/json/json_positional.hpp"
+#include "lib/json/json_text.hpp"
 
 namespace stralo {
 

@@ -1,4 +1,4 @@
-#include "lib/shell/startup_failure.hpp"
+#include "lib/startup/startup_failure.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,12 +1,12 @@
-#include "lib/app_setup.hpp"
+#include "lib/setup/app_setup.hpp"
 
 #include <cstdlib>
 
 #include "db/ofd_locks.hpp"
 #include "db/open.hpp"
 #include "db/settings.hpp"
-#include "lib/log.hpp"
-#include "lib/window_lock.hpp"
+#include "lib/setup/log.hpp"
+#include "lib/setup/window_lock.hpp"
 
 namespace stralo {
 

@@ -1,4 +1,4 @@
-#include "lib/shell/dialogs.hpp"
+#include "lib/files/dialogs.hpp"
 
 #include <cctype>
 

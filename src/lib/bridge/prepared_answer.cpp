@@ -1,4 +1,4 @@
-#include "lib/prepared_answer.hpp"
+#include "lib/bridge/prepared_answer.hpp"
 
 #include <utility>
 

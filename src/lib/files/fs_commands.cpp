@@ -1,4 +1,4 @@
-#include "lib/shell/fs_commands.hpp"
+#include "lib/files/fs_commands.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shell/context_menu_entries.hpp"
+#include "lib/context_menu/context_menu_entries.hpp"
 
 namespace stralo::shell {
 

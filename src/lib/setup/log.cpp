@@ -1,4 +1,4 @@
-#include "lib/log.hpp"
+#include "lib/setup/log.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shell/embedded_files.hpp"
+#include "lib/scheme/embedded_files.hpp"
 
 namespace stralo::shell {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shell/embedded_files.hpp"
+#include "lib/scheme/embedded_files.hpp"
 
 namespace stralo::shell {
 

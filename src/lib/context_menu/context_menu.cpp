@@ -1,4 +1,4 @@
-#include "lib/shell/context_menu.hpp"
+#include "lib/context_menu/context_menu.hpp"
 
 namespace stralo::shell {
 

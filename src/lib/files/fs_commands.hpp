@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/bridge/answer.hpp"
-#include "lib/shell/fs_scope.hpp"
+#include "lib/files/fs_scope.hpp"
 
 namespace stralo::shell {
 
