@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "../temp_dir.hpp"
+#include "temp_dir.hpp"
 #include "lib/print/fonts/sheet_fonts.hpp"
 
 namespace stralo::shell {
