@@ -6,6 +6,7 @@ const port = Number(process.env.STRALO_DEMO_PORT ?? 4317);
 
 export default defineConfig({
   testDir: './browser',
+  globalSetup: './pages/setup.mjs',
   timeout: 60_000,
   retries: 0,
   workers: process.env.CI ? 2 : 4,

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 // @ts-expect-error plain ES module helpers without type declarations
-import { buildSheetPage } from '../pages/build.mjs';
+import { outDir } from '../pages/build.mjs';
 // @ts-expect-error plain ES module helpers without type declarations
 import { serveDir } from '../pages/serve.mjs';
 
@@ -16,7 +16,7 @@ let server: { url: string; close: () => Promise<void> };
 let tmp: string;
 
 test.beforeAll(async () => {
-  server = await serveDir(await buildSheetPage());
+  server = await serveDir(outDir);
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'stralo-sheet-'));
 });
 

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { chromium, expect, test } from '@playwright/test';
 import type { Page } from '@playwright/test';
 // @ts-expect-error plain ES module helpers without type declarations
-import { buildSheetPage } from '../pages/build.mjs';
+import { outDir } from '../pages/build.mjs';
 // @ts-expect-error plain ES module helpers without type declarations
 import { serveDir } from '../pages/serve.mjs';
 // @ts-expect-error plain ES module helpers without type declarations
@@ -25,7 +25,7 @@ import {
 let server: { url: string; close: () => Promise<void> };
 
 test.beforeAll(async () => {
-  server = await serveDir(await buildSheetPage());
+  server = await serveDir(outDir);
 });
 
 test.afterAll(async () => {
