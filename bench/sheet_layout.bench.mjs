@@ -24,11 +24,11 @@ const ui = join(root, 'ui');
 const entrySource = `
 import { newBorehole } from ${JSON.stringify(join(ui, 'records/records.ts'))};
 import { defaultOptions } from ${JSON.stringify(join(ui, 'sheet/options.ts'))};
-import { collectLegendItems } from ${JSON.stringify(join(ui, 'sheet/lithology.ts'))};
+import { collectLegendItems } from ${JSON.stringify(join(ui, 'sheet/lithology/lithology.ts'))};
 import { sheetTexts } from ${JSON.stringify(join(ui, 'sheet/texts.ts'))};
 import { layoutLog, depthToY, approxTextWidth } from ${JSON.stringify(join(ui, 'sheet/geometry.ts'))};
-import { createMeasure, createMeasureContext } from ${JSON.stringify(join(ui, 'sheet/measure.ts'))};
-import { layoutTextBlocks, fitIntervalText, headingLines } from ${JSON.stringify(join(ui, 'sheet/fitting.ts'))};
+import { createMeasure, createMeasureContext } from ${JSON.stringify(join(ui, 'sheet/fitting/measure.ts'))};
+import { layoutTextBlocks, fitIntervalText, headingLines } from ${JSON.stringify(join(ui, 'sheet/fitting/fitting.ts'))};
 
 const EPS = 1e-9;
 let seq = 0;

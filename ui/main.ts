@@ -6,8 +6,8 @@ import '@fontsource/ibm-plex-mono/400.css';
 import './styles/symbols.css';
 import './styles/global.css';
 import App from './shell/App.svelte';
-import { loadInterfaceFonts, startedOrAfter } from './shell/startup';
-import { offerSaveBeforeClose } from './state/closeSave';
+import { loadInterfaceFonts, startedOrAfter } from './shell/startup/startup';
+import { offerSaveBeforeClose } from './state/saving/closeSave';
 import { store } from './state/store.svelte';
 
 offerSaveBeforeClose(store);

@@ -1,14 +1,14 @@
 // A page that mounts the sheets view for fixture boreholes, for the browser
 // checks of printing and for the redraw benchmark. Never shipped.
 
-import { mountSheets } from '../../ui/sheet/draw/harness.svelte';
-import type { MountedSheets } from '../../ui/sheet/draw/harness.svelte';
-import { fixtureHV1, fixtureJ1, fixtureSite, fixtureStress } from '../../ui/sheet/draw/fixtures';
+import { mountSheets } from '../../ui/sheet/testing/harness.svelte';
+import type { MountedSheets } from '../../ui/sheet/testing/harness.svelte';
+import { fixtureHV1, fixtureJ1, fixtureSite, fixtureStress } from '../../ui/sheet/testing/fixtures';
 import { builtInTemplates, defaultOptions } from '../../ui/sheet/options';
-import { loadSheetFonts } from '../../ui/sheet/sheetFonts.svelte';
+import { loadSheetFonts } from '../../ui/sheet/fonts/sheetFonts.svelte';
 import type { OutputOptions } from '../../ui/sheet/options';
 import type { Borehole, Site } from '../../ui/records/records';
-import { demoSites } from '../../ui/state/demo';
+import { demoSites } from '../../ui/state/demo/demo';
 // @ts-expect-error plain ES module helpers without type declarations
 import { SHEET_SIGNS, crowd } from '../fixtures/crowded.mjs';
 

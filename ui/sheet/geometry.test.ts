@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Borehole, Layer } from '../records/records';
 import { newBorehole } from '../records/records';
 import type { ColumnSetting, OutputOptions } from './options';
-import { collectLegendItems } from './lithology';
+import { collectLegendItems } from './lithology/lithology';
 import { builtInTemplates, defaultOptions, headerFieldFlags, makeColumns } from './options';
 import type { SheetLayout } from './geometry';
 import {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { store } from '../state/store.svelte';
 import App from './App.svelte';
 
-vi.mock('../state/storage', () => ({ isWebDemo: true, storage: null }));
+vi.mock('../state/storage/storage', () => ({ isWebDemo: true, storage: null }));
 
 let instance: Record<string, unknown> | null = null;
 

@@ -11,7 +11,7 @@ const info = vi.hoisted(() => {
   return { beside, value: { ...beside }, fail: false };
 });
 
-vi.mock('../state/storage', () => ({
+vi.mock('../state/storage/storage', () => ({
   isWebDemo: false,
   storage: { info: () => (info.fail ? Promise.reject(new Error('no')) : Promise.resolve({ ...info.value })) },
 }));

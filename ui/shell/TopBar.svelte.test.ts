@@ -8,7 +8,7 @@ import { mountInBody, unmountAll } from '../testing/mount';
 import TopBar from './TopBar.svelte';
 
 const flags = vi.hoisted(() => ({ demo: false }));
-vi.mock('../state/storage', () => ({
+vi.mock('../state/storage/storage', () => ({
   get isWebDemo() {
     return flags.demo;
   },

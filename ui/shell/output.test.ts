@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { newSite } from '../records/records';
-import { fakeStorage } from '../state/fakeStorage';
+import { fakeStorage } from '../state/storage/fakeStorage';
 import { Store } from '../state/store.svelte';
 import { printAfterSave, printJob } from './output';
 

@@ -2,7 +2,7 @@
 // as one SVG file.
 import type { Borehole, Site } from '../records/records';
 import type { Store } from '../state/store.svelte';
-import { sheetFileStem } from '../state/svgExport';
+import { sheetFileStem } from '../state/output/svgExport';
 
 /** What a print of a borehole's sheets is named by: the proposed file name (no extension) and the document's title. */
 export interface PrintJob {

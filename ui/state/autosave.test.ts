@@ -3,10 +3,10 @@ import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
 import { defaultOptions } from '../sheet/options';
-import { fakeStorage, type FakeStorage } from './fakeStorage';
+import { fakeStorage, type FakeStorage } from './storage/fakeStorage';
 import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, Store } from './store.svelte';
 
-vi.mock('./storage', () => ({ storage: null, isWebDemo: true }));
+vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
 
 const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 const stores: Store[] = [];

@@ -3,11 +3,11 @@ import { flushSync } from 'svelte';
 import { describe, expect, it, vi } from 'vitest';
 import { newBorehole, newSite, type Site } from '../records/records';
 import { builtInTemplates, defaultOptions } from '../sheet/options';
-import { fakeStorage } from './fakeStorage';
+import { fakeStorage } from './storage/fakeStorage';
 import { panelList, Store } from './store.svelte';
 
 // Every store here gets its own fake adapter; the page's adapter is not needed.
-vi.mock('./storage', () => ({ storage: null, isWebDemo: true }));
+vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
 
 /** Sites A (A1–A3), B (B1, B2) and C (C1); borehole ids equal their names. */
 function fixture(): Site[] {

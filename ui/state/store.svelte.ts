@@ -6,12 +6,12 @@
 import { flushSync, untrack } from 'svelte';
 import { boreholeDepth, newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
-import { demoSites } from './demo';
+import { demoSites } from './demo/demo';
 import { readSites } from './siteReader';
-import { storage } from './storage';
+import { storage } from './storage/storage';
 import { withReachableTemplateNames } from './templateNames';
 import { watchDeep } from './watchDeep.svelte';
-import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+import type { DbInfo, SiteFields, StorageAdapter } from './storage/storageAdapter';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */

@@ -2,11 +2,11 @@
 import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultOptions, type OutputOptions, type Template } from '../sheet/options';
-import { fakeStorage } from './fakeStorage';
+import { fakeStorage } from './storage/fakeStorage';
 import { SAVE_DELAY_MS, Store } from './store.svelte';
 import { withReachableTemplateNames } from './templateNames';
 
-vi.mock('./storage', () => ({ storage: null, isWebDemo: true }));
+vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
 
 const withMargin = (name: string, margin: number): Template => ({
   name,

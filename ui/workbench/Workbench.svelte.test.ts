@@ -5,12 +5,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { demoLayer, newBorehole, newSite, type Borehole, type Site } from '../records/records';
 import { builtInTemplates } from '../sheet/options';
 import { store, type PanelId } from '../state/store.svelte';
-import { selectLayer } from './layerOps';
+import { selectLayer } from './layers/layerOps';
 import { mountInBody, unmountAll } from '../testing/mount';
-import { finishSheetDrawing } from '../sheet/redraw';
+import { finishSheetDrawing } from '../sheet/view/redraw';
 import Workbench from './Workbench.svelte';
 
-vi.mock('../state/storage', () => ({ storage: null, isWebDemo: true }));
+vi.mock('../state/storage/storage', () => ({ storage: null, isWebDemo: true }));
 
 let site: Site;
 let borehole: Borehole;

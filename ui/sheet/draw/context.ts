@@ -2,11 +2,11 @@
 // size, colour mode, the page's depth range and the depth-to-y mapping.
 
 import type { Borehole, Layer, Site } from '../../records/records';
-import type { LegendItem } from '../lithology';
+import type { LegendItem } from '../lithology/lithology';
 import type { OutputOptions } from '../options';
 import type { ColumnBox, SheetLayout, SheetPage } from '../geometry';
 import { depthToY } from '../geometry';
-import type { Measure } from '../measure';
+import type { Measure } from '../fitting/measure';
 import type { LogTexts } from '../texts';
 import { sheetTexts } from '../texts';
 import { sheetNumber } from '../numbers';

@@ -1,8 +1,8 @@
 // The definitions every page carries (all hatch and well fill patterns, whether
 // used or not, so a page can be copied alone) and the font list of the page.
 
-import type { SvgNode } from '../lithology';
-import { lithologyPatternDef, lithologyTypes, wellFillPatternDef, wellFillPatterns } from '../lithology';
+import type { SvgNode } from '../lithology/lithology';
+import { lithologyPatternDef, lithologyTypes, wellFillPatternDef, wellFillPatterns } from '../lithology/lithology';
 
 const cache = new Map<string, SvgNode[]>();
 

@@ -1,10 +1,10 @@
 // The text fitting calls of the drawers, with the page's measurer.
 
 import type { ColumnBox } from '../geometry';
-import type { FittedLine, FittedText, TextBlock, TextBlockInput } from '../fitting';
-import { fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels } from '../fitting';
-import type { TextFace } from '../measure';
-import { inFace } from '../measure';
+import type { FittedLine, FittedText, TextBlock, TextBlockInput } from '../fitting/fitting';
+import { fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels } from '../fitting/fitting';
+import type { TextFace } from '../fitting/measure';
+import { inFace } from '../fitting/measure';
 import type { PageContext } from './context';
 import { CAP, DESCENT, baselineInBody } from './context';
 

@@ -1,12 +1,12 @@
 import { describe, expect, test } from 'vitest';
 import { defaultOptions } from '../options';
 import { approxTextWidth, layoutLog } from '../geometry';
-import type { Measure } from '../measure';
+import type { Measure } from '../fitting/measure';
 import { pageContext } from './context';
 import { withTextLengths } from './lengths';
 import type { Shape } from './shapes';
 import { line, text } from './shapes';
-import { fixtureJ1, fixtureSite } from './fixtures';
+import { fixtureJ1, fixtureSite } from '../testing/fixtures';
 
 function context(measure: Measure) {
   const b = fixtureJ1();

@@ -3,11 +3,11 @@
 // draw a page when it chooses (once per frame, only the pages in view) and
 // the page renderer only turns the lists into elements.
 
-import type { SvgNode } from '../lithology';
+import type { SvgNode } from '../lithology/lithology';
 import { pageContext, type PageContext, type PageInput } from './context';
-import { bodyParts, partUnchanged } from './body';
-import { drawHeader } from './header';
-import { drawFooter, drawFrame, drawHeadings, drawLegend } from './frame';
+import { bodyParts, partUnchanged } from './sections/body';
+import { drawHeader } from './sections/header';
+import { drawFooter, drawFrame, drawHeadings, drawLegend } from './sections/frame';
 import { pageFontFamily, patternDefs } from './defs';
 import { ShapeMemo, r3 } from './shapes';
 import { withTextLengths } from './lengths';

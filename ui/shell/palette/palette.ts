@@ -1,0 +1,188 @@
+// The results of the quick search, built afresh from the store on every change:
+// open tabs, sites, boreholes, layer descriptions and a few commands.
+import { boreholeDepth, layerTop, type Site } from '../../records/records';
+import { lithologyOf } from '../../sheet/lithology/lithology';
+import type { Store } from '../../state/store.svelte';
+import { foldDiacritics, formatDepth, matchesTokens, searchTokens, siteSearchText } from './search';
+
+export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
+
+export interface PaletteItem {
+  /** Kind letter and the record id (or the command title). */
+  key: string;
+  group: string;
+  kind: PaletteKind;
+  title: string;
+  meta: string;
+  right?: string;
+  /** Layers only: the lithology colour. */
+  swatch?: string;
+  run: () => void;
+}
+
+/** The parts of the store the quick search reads and acts on. */
+export type PaletteStore = Pick<
+  Store,
+  | 'sites'
+  | 'tabs'
+  | 'active'
+  | 'current'
+  | 'panel'
+  | 'selectedLayer'
+  | 'palette'
+  | 'paletteQuery'
+  | 'shortcuts'
+  | 'find'
+  | 'open'
+  | 'closeMany'
+  | 'addSite'
+  | 'addBorehole'
+>;
+
+export const MAX_SITES_EMPTY = 8;
+export const MAX_SITES = 12;
+export const MAX_HOLES = 30;
+export const MAX_LAYERS = 10;
+
+const siteLabel = (site: Site): string => site.code || site.name;
+
+export function paletteItems(s: PaletteStore): PaletteItem[] {
+  const folded = foldDiacritics(s.paletteQuery.trim());
+  const tokens = searchTokens(s.paletteQuery);
+  const empty = tokens.length === 0;
+  const items: PaletteItem[] = [];
+
+  if (empty) {
+    for (const id of s.tabs) {
+      const loc = s.find(id);
+      if (!loc) continue;
+      items.push({
+        key: 't' + id,
+        group: 'Otevřené záložky',
+        kind: 'tab',
+        title: loc.borehole.name,
+        meta: `${loc.site.code} · ${loc.site.name}`,
+        right: id === s.active ? 'aktivní' : undefined,
+        run: () => s.open(id),
+      });
+    }
+  }
+
+  const exact = empty
+    ? undefined
+    : s.sites.find((site) => foldDiacritics(site.code) === folded || foldDiacritics(site.name) === folded);
+
+  if (!exact) {
+    const sites = empty
+      ? s.sites.slice(0, MAX_SITES_EMPTY)
+      : s.sites.filter((site) => matchesTokens(siteSearchText(site), tokens)).slice(0, MAX_SITES);
+    for (const site of sites) {
+      items.push({
+        key: 's' + site.id,
+        group: 'Lokality',
+        kind: 'site',
+        title: site.name,
+        meta: [site.code, site.locality, site.client].filter((t) => t !== '').join(' · '),
+        right: `${site.boreholes.length} vrtů ›`,
+        // The palette stays open; the new query normally makes this the exact site.
+        run: () => {
+          s.paletteQuery = siteLabel(site);
+        },
+      });
+    }
+  }
+
+  if (!empty) {
+    const group = exact ? `Vrty lokality ${siteLabel(exact)}` : 'Vrty';
+    let count = 0;
+    for (const site of exact ? [exact] : s.sites) {
+      const siteText = exact ? '' : siteSearchText(site);
+      for (const b of site.boreholes) {
+        if (count >= MAX_HOLES) break;
+        if (!exact && !matchesTokens(`${siteText} ${foldDiacritics(`${b.name} ${b.purpose}`)}`, tokens)) continue;
+        count++;
+        const id = b.id;
+        items.push({
+          key: 'h' + id,
+          group,
+          kind: 'hole',
+          title: b.name,
+          meta: `${site.code} · ${site.name}` + (b.purpose ? ` · ${b.purpose}` : ''),
+          right: `${formatDepth(boreholeDepth(b))} m · ${s.tabs.includes(id) ? 'přepnout' : 'otevřít'}`,
+          run: () => s.open(id),
+        });
+      }
+    }
+  }
+
+  if (!empty && !exact) {
+    let count = 0;
+    outer: for (const site of s.sites) {
+      for (const b of site.boreholes) {
+        for (let i = 0; i < b.layers.length; i++) {
+          if (count >= MAX_LAYERS) break outer;
+          const layer = b.layers[i];
+          const text = foldDiacritics(`${layer.description} ${layer.stratigraphy} ${layer.classification}`);
+          if (!matchesTokens(text, tokens)) continue;
+          count++;
+          const id = b.id;
+          const index = i;
+          items.push({
+            key: 'l' + layer.id,
+            group: 'Vrstvy',
+            kind: 'layer',
+            title: `${b.name}  ${formatDepth(layerTop(b.layers, i) ?? 0)}–${formatDepth(layer.to ?? 0)} m`,
+            meta: layer.description,
+            swatch: lithologyOf(layer.lithology).color,
+            right: site.code,
+            run: () => {
+              s.open(id);
+              s.panel = 'layers';
+              s.selectedLayer = { ...s.selectedLayer, [id]: index };
+            },
+          });
+        }
+      }
+    }
+  }
+
+  const commands: { title: string; run: () => void }[] = [];
+  const current = s.current;
+  if (current) {
+    const site = current.site;
+    commands.push({
+      title: `Nový vrt v lokalitě ${siteLabel(site)}`,
+      run: () => s.open(s.addBorehole(site).id),
+    });
+  }
+  commands.push(
+    {
+      title: 'Přehled lokalit',
+      run: () => {
+        s.palette = false;
+        s.closeMany([...s.tabs]);
+      },
+    },
+    {
+      title: 'Nová lokalita',
+      run: () => {
+        s.palette = false;
+        s.closeMany([...s.tabs]);
+        s.addSite();
+      },
+    },
+    {
+      title: 'Klávesové zkratky',
+      run: () => {
+        s.palette = false;
+        s.shortcuts = true;
+      },
+    },
+  );
+  for (const c of commands) {
+    if (!empty && !matchesTokens(foldDiacritics(c.title), tokens)) continue;
+    items.push({ key: 'c' + c.title, group: 'Příkazy', kind: 'cmd', title: c.title, meta: '', run: c.run });
+  }
+
+  return items;
+}

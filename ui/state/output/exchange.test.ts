@@ -1,0 +1,278 @@
+// @vitest-environment jsdom
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { newBorehole, newLayer, newSite, type Site } from '../../records/records';
+import { defaultOptions } from '../../sheet/options';
+
+const bridge = vi.hoisted(() => ({
+  calls: [] as { cmd: string; args?: Record<string, unknown> }[],
+  answers: {} as Record<string, unknown>,
+}));
+
+vi.mock('../storage/bridge', () => ({
+  hasBridge: () => true,
+  takeStartLoad: () => null,
+  invoke: async (cmd: string, args?: Record<string, unknown>) => {
+    bridge.calls.push({ cmd, args });
+    const answer = bridge.answers[cmd];
+    if (answer instanceof Error) throw answer;
+    return answer ?? null;
+  },
+}));
+
+import {
+  confirmResetToDemo,
+  documentText,
+  exportAll,
+  exportSite,
+  importSites,
+  jsonDepth,
+  MAX_IMPORT_CHARS,
+  projectDocument,
+  RESET_QUESTION,
+} from './exchange';
+import { fakeStorage } from '../storage/fakeStorage';
+import { Store } from '../store.svelte';
+
+let alerts: string[] = [];
+
+beforeEach(() => {
+  bridge.calls = [];
+  bridge.answers = {};
+  alerts = [];
+  window.alert = (text?: unknown) => void alerts.push(String(text));
+});
+
+function site(name: string, code = ''): Site {
+  const s = newSite(name);
+  s.code = code;
+  const b = newBorehole('J-1');
+  b.layers.push(newLayer(null));
+  s.boreholes.push(b);
+  return s;
+}
+
+function storeWith(sites: Site[]): Store {
+  const store = new Store(fakeStorage(), { start: false });
+  store.sites = sites;
+  return store;
+}
+
+/** What the export wrote through the shell. */
+function written(): { name: unknown; filters: unknown; text: string } {
+  const dialog = bridge.calls.find((c) => c.cmd === 'dialog_save')!;
+  const write = bridge.calls.find((c) => c.cmd === 'fs_write_text')!;
+  return { name: dialog.args!.defaultName, filters: dialog.args!.filters, text: write.args!.contents as string };
+}
+
+/** Makes the next import read this text. */
+function importFile(text: string): void {
+  bridge.answers.dialog_open = '/tmp/import.stralo.json';
+  bridge.answers.fs_read_text = text;
+}
+
+describe('export', () => {
+  it('writes the whole project as version 2 with two-space indentation and no final line break', async () => {
+    const store = storeWith([site('Alfa', 'A')]);
+    store.saveTemplate('Moje');
+    bridge.answers.dialog_save = '/tmp/out.stralo.json';
+    expect(await exportAll(store)).toBe(true);
+    const { name, filters, text } = written();
+    expect(name).toBe('stralo-export.stralo.json');
+    expect(filters).toEqual([{ name: 'Projekt Stralo', extensions: ['json'] }]);
+
+    const doc = JSON.parse(text);
+    expect(Object.keys(doc)).toEqual(['app', 'version', 'sites', 'options', 'templates']);
+    expect(doc).toEqual({ app: 'Stralo', version: 2, sites: JSON.parse(JSON.stringify(store.sites)), options: defaultOptions(), templates: [{ name: 'Moje', options: defaultOptions() }] });
+    expect(text).toBe(JSON.stringify(doc, null, 2));
+    expect(text.startsWith('{\n  "app": "Stralo",\n  "version": 2,\n  "sites": [\n    {\n      "id": ')).toBe(true);
+    expect(text).toContain('"samples": [],');
+    expect(text.endsWith('}')).toBe(true);
+    // Field order of the records is kept.
+    expect(Object.keys(doc.sites[0])).toEqual(Object.keys(store.sites[0]));
+  });
+
+  it('the document is a copy: later edits do not reach it', () => {
+    const store = storeWith([site('Alfa')]);
+    const doc = projectDocument(store);
+    store.sites[0].name = 'změna';
+    store.options.margin = 1;
+    expect([doc.sites[0].name, doc.options!.margin]).toEqual(['Alfa', 10]);
+    expect(documentText({ app: 'Stralo', version: 2, sites: [] })).toBe('{\n  "app": "Stralo",\n  "version": 2,\n  "sites": []\n}');
+  });
+
+  it.each([
+    ['2026/041 A', 'Bytový dům', '2026_041_A.stralo.json'],
+    ['', 'Monitoring skládky Kladno', 'Monitoring_skládky_Kladno.stralo.json'],
+    ['', '', '.stralo.json'],
+  ])('exports one site with code %j and name %j as %s, without options and templates', async (code, name, file) => {
+    const s = site(name, code);
+    bridge.answers.dialog_save = '/tmp/x';
+    expect(await exportSite(s)).toBe(true);
+    const out = written();
+    expect(out.name).toBe(file);
+    expect(out.filters).toEqual([{ name: 'Lokalita Stralo', extensions: ['json'] }]);
+    expect(JSON.parse(out.text)).toEqual({ app: 'Stralo', version: 2, sites: [JSON.parse(JSON.stringify(s))] });
+  });
+
+  it('reports a cancelled dialog as false and writes nothing', async () => {
+    expect(await exportSite(site('Alfa'))).toBe(false);
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(['dialog_save']);
+    expect(alerts).toEqual([]);
+  });
+});
+
+describe('import', () => {
+  it('puts new sites in front, skips existing ones and counts both', async () => {
+    const a = site('Alfa');
+    const b = site('Beta');
+    const store = storeWith([a, b]);
+    const c = site('Gama');
+    importFile(documentText({ app: 'Stralo', version: 2, sites: [a, c, b] }));
+    await importSites(store);
+    expect(store.sites.map((s) => s.name)).toEqual(['Gama', 'Alfa', 'Beta']);
+    expect(store.sites[0]).toEqual(c);
+    expect(alerts).toEqual(['Importováno lokalit: 1, přeskočeno (už existují): 2.']);
+    expect(bridge.calls[0]).toEqual({ cmd: 'dialog_open', args: { filters: [{ name: 'Projekt Stralo', extensions: ['json', 'json'] }] } });
+  });
+
+  it.each([
+    [2, 0, 'Importováno lokalit: 2.'],
+    [0, 2, 'Importováno lokalit: 0, přeskočeno (už existují): 2.'],
+    [1, 0, 'Importováno lokalit: 1.'],
+  ])('%i new and %i existing sites give the notice %j', async (fresh, existing, notice) => {
+    const old = [site('S1'), site('S2')].slice(0, existing);
+    const store = storeWith(old);
+    const news = Array.from({ length: fresh }, (_, i) => site(`N${i}`));
+    importFile(JSON.stringify({ sites: [...news, ...old] }));
+    await importSites(store);
+    expect(alerts).toEqual([notice]);
+    expect(store.sites.length).toBe(fresh + existing);
+  });
+
+  it('ignores the options and templates of a whole-project file and a leading byte-order mark', async () => {
+    const store = storeWith([]);
+    store.options.margin = 13;
+    const other = storeWith([site('Alfa')]);
+    other.options.margin = 30;
+    other.saveTemplate('Cizí');
+    importFile('\uFEFF' + documentText(projectDocument(other)));
+    await importSites(store);
+    expect(alerts).toEqual(['Importováno lokalit: 1.']);
+    expect([store.options.margin, store.templates]).toEqual([13, []]);
+  });
+
+  it('completes missing fields and lists with the defaults and keeps only known fields', async () => {
+    const store = storeWith([]);
+    importFile(JSON.stringify({
+      sites: [
+        { id: 's1', name: 'Holá', remoteId: null, evil: { deep: 1 } },
+        { name: 'Bez id', boreholes: [{ name: 'V-1', layers: [{ to: 2, description: '<b>jíl</b>' }, {}], water: [{ depth: 3 }] }] },
+      ],
+    }));
+    await importSites(store);
+    expect(alerts).toEqual(['Importováno lokalit: 2.']);
+    const [bare, full] = store.sites;
+    expect(bare).toEqual({ ...newSite('Holá'), id: 's1', remoteId: null });
+    expect(Object.keys(bare)).toEqual([...Object.keys(newSite('')), 'remoteId']);
+    expect(full.id).toMatch(/^[0-9a-f-]{36}$/);
+    const v1 = full.boreholes[0];
+    expect(Object.keys(v1)).toEqual(Object.keys(newBorehole('')));
+    expect(v1).toMatchObject({ name: 'V-1', method: 'Rotační jádrové', inclination: 'svislý', x: null, samples: [] });
+    expect(v1.layers.map(({ id: _i, ...l }) => l)).toEqual([
+      { to: 2, lithology: 'CL', description: '<b>jíl</b>', classification: '', consistency: '', weathering: '', stratigraphy: '' },
+      { to: null, lithology: 'CL', description: '', classification: '', consistency: '', weathering: '', stratigraphy: '' },
+    ]);
+    expect(v1.water.map(({ id: _i, ...w }) => w)).toEqual([{ depth: 3, kind: 'struck', date: '' }]);
+  });
+
+  it('gives fresh ids to records whose ids are taken, and to a site that repeats an id of the file', async () => {
+    const existing = site('Alfa');
+    const store = storeWith([existing]);
+    const takenBorehole = existing.boreholes[0].id;
+    const takenLayer = existing.boreholes[0].layers[0].id;
+    importFile(JSON.stringify({
+      sites: [
+        { id: 'n1', name: 'Nová', boreholes: [
+          { id: takenBorehole, name: 'kopie', layers: [{ id: takenLayer, to: 1 }, { id: 'L', to: 2 }, { id: 'L', to: 3 }] },
+        ] },
+        { id: 'n1', name: 'Nová podruhé' },
+      ],
+    }));
+    await importSites(store);
+    // The second n1 is not in the store: it is a site of its own, not one that exists already.
+    expect(alerts).toEqual(['Importováno lokalit: 2.']);
+    expect(store.sites.map((s) => s.name)).toEqual(['Nová', 'Nová podruhé', 'Alfa']);
+    expect(store.sites[0].id).toBe('n1');
+    expect(store.sites[1].id).not.toBe('n1');
+    const copy = store.sites[0].boreholes[0];
+    expect(copy.id).not.toBe(takenBorehole);
+    const ids = copy.layers.map((l) => l.id);
+    expect(ids[0]).not.toBe(takenLayer);
+    expect(ids[1]).toBe('L');
+    expect(new Set(ids).size).toBe(3);
+    expect(store.sites[2].boreholes[0].id).toBe(takenBorehole);
+  });
+
+  it.each([
+    ['text that is not JSON', '{"sites": [', /^Soubor se nepodařilo načíst: .+/],
+    ['no sites list', '{"app":"Stralo","version":2}', 'Soubor se nepodařilo načíst: soubor neobsahuje žádné lokality'],
+    ['a top-level null', 'null', 'Soubor se nepodařilo načíst: soubor neobsahuje žádné lokality'],
+    ['a site that is not an object', '{"sites":[{"name":"ok"},"zlá"]}', 'Soubor se nepodařilo načíst: lokalita 2: záznam není objekt'],
+    ['a borehole that is not an object', '{"sites":[{"boreholes":[null]}]}', 'Soubor se nepodařilo načíst: lokalita 1, vrt 1: záznam není objekt'],
+    ['a number given as text', '{"sites":[{"boreholes":[{"layers":[{"to":"2,5"}]}]}]}', 'Soubor se nepodařilo načíst: lokalita 1, vrt 1, vrstva 1: pole „to“ má nesprávný typ'],
+    ['a list that is not a list', '{"sites":[{"boreholes":{"a":1}}]}', 'Soubor se nepodařilo načíst: lokalita 1: pole „boreholes“ není seznam'],
+    ['deep nesting', `{"sites":[{"notes":${'['.repeat(10000)}${']'.repeat(10000)}}]}`, 'Soubor se nepodařilo načíst: soubor je příliš hluboce vnořený'],
+    ['more than 128 MB of text', () => `{"sites":[{"notes":"${'x'.repeat(MAX_IMPORT_CHARS)}"}]}`, 'Soubor se nepodařilo načíst: soubor je příliš velký (nejvýše 128 MB)'],
+  ])('refuses %s with the failure notice and changes nothing', async (_what, content, notice) => {
+    const text = typeof content === 'function' ? content() : content;
+    const store = storeWith([site('Alfa')]);
+    const before = JSON.stringify(store.sites);
+    importFile(text);
+    await importSites(store);
+    expect(alerts).toHaveLength(1);
+    if (typeof notice === 'string') expect(alerts[0]).toBe(notice);
+    else expect(alerts[0]).toMatch(notice);
+    expect(JSON.stringify(store.sites)).toBe(before);
+  });
+
+  it('shows the failure notice when the picked file cannot be read, and nothing when the dialog is cancelled', async () => {
+    const store = storeWith([]);
+    await importSites(store);
+    expect(alerts).toEqual([]);
+    bridge.answers.dialog_open = '/tmp/x.json';
+    bridge.answers.fs_read_text = new Error('stream did not contain valid UTF-8');
+    await importSites(store);
+    expect(alerts).toEqual(['Soubor se nepodařilo načíst: stream did not contain valid UTF-8']);
+    expect(store.sites).toEqual([]);
+  });
+
+  it('measures nesting outside strings only', () => {
+    expect(jsonDepth('{"a":"[[[[{{{{","b":[1,[2]]}')).toBe(3);
+    expect(jsonDepth('"\\"[[["')).toBe(0);
+  });
+});
+
+describe('replacing all data by the demonstration', () => {
+  it.each([
+    ['Cancel', false],
+    ['OK', true],
+  ])('after %s', async (_answer, ok) => {
+    const store = storeWith([site('Alfa')]);
+    store.open(store.sites[0].boreholes[0].id);
+    const asked: string[] = [];
+    // The desktop window's confirm answers asynchronously.
+    window.confirm = ((text: string) => {
+      asked.push(text);
+      return Promise.resolve(ok);
+    }) as unknown as typeof window.confirm;
+    expect(await confirmResetToDemo(store)).toBe(ok);
+    expect(asked).toEqual([RESET_QUESTION]);
+    if (ok) {
+      expect(store.sites.map((s) => s.name)).toEqual(['Bytový dům Libeň', 'Monitoring skládky Kladno']);
+      expect([store.tabs, store.active, store.startSiteId]).toEqual([[], null, store.sites[0].id]);
+    } else {
+      expect(store.sites.map((s) => s.name)).toEqual(['Alfa']);
+      expect(store.tabs).toHaveLength(1);
+    }
+  });
+});

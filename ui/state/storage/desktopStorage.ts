@@ -1,0 +1,34 @@
+// Storage through the desktop shell's database commands. Each operation sends
+// exactly the argument keys the host reads, and nothing else.
+import type { Borehole, Site } from '../../records/records';
+import { invoke, takeStartLoad } from './bridge';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+
+export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
+
+/**
+ * `startLoad` gives the load that the page asked for as it opened, once; the
+ * first loadAll takes it when there is one.
+ */
+export function createDesktopStorage(call: Invoke = invoke, startLoad: () => Promise<Site[]> | null = takeStartLoad): StorageAdapter {
+  return {
+    info: () => call<DbInfo>('db_info'),
+    loadAll: () => startLoad() ?? call<Site[]>('db_load_all'),
+    saveSite: async (site: SiteFields, position: number) => {
+      await call('db_save_site', { site, position });
+    },
+    saveBorehole: async (siteId: string, borehole: Borehole, position: number) => {
+      await call('db_save_borehole', { siteId, borehole, position });
+    },
+    deleteSite: async (id: string) => {
+      await call('db_delete_site', { id });
+    },
+    deleteBorehole: async (id: string) => {
+      await call('db_delete_borehole', { id });
+    },
+    getSetting: (key: string) => call<string | null>('db_get_setting', { key }),
+    setSetting: async (key: string, value: string) => {
+      await call('db_set_setting', { key, value });
+    },
+  };
+}

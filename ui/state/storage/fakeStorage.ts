@@ -1,0 +1,90 @@
+// An in-memory storage adapter for tests: it logs every call, keeps what was
+// written, and can be told to fail a call or to hold calls until released.
+import type { Borehole, Site } from '../../records/records';
+import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+
+export interface FakeStorage extends StorageAdapter {
+  /** One line per call, e.g. "saveSite A@0", "saveBorehole J-1@0", "setSetting session". */
+  log: string[];
+  sites: Map<string, { site: SiteFields; position: number }>;
+  boreholes: Map<string, { siteId: string; borehole: Borehole; position: number }>;
+  settings: Map<string, string>;
+  /** When it returns an error for a call line, that call rejects with it. */
+  failWhen: ((line: string, index: number) => Error | null) | null;
+  /** While set, every call waits for it first. */
+  gate: Promise<void> | null;
+}
+
+const copy = <T>(v: T): T => JSON.parse(JSON.stringify(v)) as T;
+
+export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string, string> } = {}): FakeStorage {
+  const fake: FakeStorage = {
+    log: [],
+    sites: new Map(),
+    boreholes: new Map(),
+    settings: new Map(Object.entries(initial.settings ?? {})),
+    failWhen: null,
+    gate: null,
+    info: () =>
+      step('info', (): DbInfo => ({
+        path: 'memory',
+        nextToExe: false,
+        sqliteVersion: '—',
+        inUserFolder: false,
+        schemaVersion: 1,
+        sites: fake.sites.size,
+        boreholes: fake.boreholes.size,
+        layers: [...fake.boreholes.values()].reduce((n, b) => n + b.borehole.layers.length, 0),
+      })),
+    loadAll: () =>
+      step('loadAll', () =>
+        [...fake.sites.values()]
+          .sort((a, b) => a.position - b.position)
+          .map(({ site }) => ({
+            ...copy(site),
+            boreholes: [...fake.boreholes.values()]
+              .filter((b) => b.siteId === site.id)
+              .sort((a, b) => a.position - b.position)
+              .map((b) => copy(b.borehole)),
+          })),
+      ),
+    saveSite: (site, position) =>
+      step(`saveSite ${site.name}@${position}`, () => {
+        fake.sites.set(site.id, { site: copy(site), position });
+      }),
+    saveBorehole: (siteId, borehole, position) =>
+      step(`saveBorehole ${borehole.name}@${position}`, () => {
+        fake.boreholes.set(borehole.id, { siteId, borehole: copy(borehole), position });
+      }),
+    deleteSite: (id) =>
+      step(`deleteSite ${fake.sites.get(id)?.site.name ?? id}`, () => {
+        fake.sites.delete(id);
+        for (const [bid, b] of fake.boreholes) if (b.siteId === id) fake.boreholes.delete(bid);
+      }),
+    deleteBorehole: (id) =>
+      step(`deleteBorehole ${fake.boreholes.get(id)?.borehole.name ?? id}`, () => {
+        fake.boreholes.delete(id);
+      }),
+    getSetting: (key) => step(`getSetting ${key}`, () => fake.settings.get(key) ?? null),
+    setSetting: (key, value) =>
+      step(`setSetting ${key}`, () => {
+        fake.settings.set(key, value);
+      }),
+  };
+
+  async function step<T>(line: string, act: () => T): Promise<T> {
+    const index = fake.log.length;
+    fake.log.push(line);
+    if (fake.gate) await fake.gate;
+    const error = fake.failWhen?.(line, index);
+    if (error) throw error;
+    return act();
+  }
+
+  for (const [position, site] of (initial.sites ?? []).entries()) {
+    const { boreholes, ...fields } = copy(site);
+    fake.sites.set(site.id, { site: fields, position });
+    boreholes.forEach((b, i) => fake.boreholes.set(b.id, { siteId: site.id, borehole: b, position: i }));
+  }
+  return fake;
+}

@@ -1,0 +1,39 @@
+// The storage interface of the interface, shared by its two implementations
+// (the desktop shell's database commands and the browser's IndexedDB) and by
+// the store that uses whichever the page has.
+import type { Borehole, Site } from '../../records/records';
+
+/** Storage information as the about dialog shows it. */
+export interface DbInfo {
+  path: string;
+  nextToExe: boolean;
+  sqliteVersion: string;
+  schemaVersion: number;
+  sites: number;
+  boreholes: number;
+  layers: number;
+  /**
+   * The file lies in the per-user data folder because the program's folder
+   * could not be written (false when STRALO_DB chose the path).
+   */
+  inUserFolder: boolean;
+}
+
+/** A site as it is written: every field but its boreholes. */
+export type SiteFields = Omit<Site, 'boreholes'>;
+
+/**
+ * Every operation is asynchronous; a failure rejects with an Error whose
+ * message is the text shown to the user.
+ */
+export interface StorageAdapter {
+  info(): Promise<DbInfo>;
+  /** All sites in storage order, each with its boreholes and their child lists. */
+  loadAll(): Promise<Site[]>;
+  saveSite(site: SiteFields, position: number): Promise<void>;
+  saveBorehole(siteId: string, borehole: Borehole, position: number): Promise<void>;
+  deleteSite(id: string): Promise<void>;
+  deleteBorehole(id: string): Promise<void>;
+  getSetting(key: string): Promise<string | null>;
+  setSetting(key: string, value: string): Promise<void>;
+}
