@@ -1,6 +1,10 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import startScript from '../../public/start-load.js?raw';
 import { hasBridge, invoke, takeStartLoad } from './bridge';
+
+// index.html's first script, as the page runs it before the bundle.
+const runStartScript = () => new Function(startScript)();
 
 type Post = (message: string) => Promise<string>;
 
@@ -24,6 +28,8 @@ afterEach(() => {
 });
 
 describe('bridge', () => {
+  beforeAll(runStartScript);
+
   it('reports no bridge in a plain browser and refuses calls', async () => {
     expect(hasBridge()).toBe(false);
     await expect(invoke('db_info')).rejects.toThrow('db_info');
@@ -60,27 +66,45 @@ describe('bridge', () => {
   describe('the load asked for as the page opened', () => {
     const packed = (text: string, status = 200) =>
       status === 200 ? new Response(new Response(text).body!.pipeThrough(new CompressionStream('gzip'))) : new Response(text, { status });
-    const page = globalThis as { straloStartLoad?: Promise<Response> };
+    const page = globalThis as { straloStartLoad?: Promise<string> };
     afterEach(() => {
       delete page.straloStartLoad;
+      vi.unstubAllGlobals();
     });
 
-    it('resolves with the sites, and is handed out once', async () => {
+    /** Runs the start script in the desktop window, with the host answering the start load so. */
+    function openPage(answer: () => Response): string[] {
+      const fetched: string[] = [];
+      vi.stubGlobal('fetch', async (path: string) => {
+        fetched.push(path);
+        return answer();
+      });
+      installHandler(async () => 'null');
+      runStartScript();
+      return fetched;
+    }
+
+    it('is asked for as the page opens, resolves with the sites, and is handed out once', async () => {
       const sites = [{ id: 's', name: 'Průzkum „Bečva“', boreholes: [] }];
-      page.straloStartLoad = Promise.resolve(packed(JSON.stringify(sites)));
+      const fetched = openPage(() => packed(JSON.stringify(sites)));
+      expect(fetched).toEqual(['/.answer/start']);
       await expect(takeStartLoad()).resolves.toEqual(sites);
       expect(takeStartLoad()).toBeNull();
     });
 
-    it('is none when the page asked for none', () => {
+    it('is none in a plain browser', () => {
+      const fetched: string[] = [];
+      vi.stubGlobal('fetch', async (path: string) => fetched.push(path));
+      runStartScript();
+      expect(fetched).toEqual([]);
       expect(takeStartLoad()).toBeNull();
     });
 
     it.each([
-      ['a failed command', packed('database disk image is malformed', 500), 'database disk image is malformed'],
-      ['a missing answer', packed('Not found', 404), 'could not be read'],
-    ])('rejects with the host text for %s', async (_kind, response, text) => {
-      page.straloStartLoad = Promise.resolve(response);
+      ['a failed command', () => packed('database disk image is malformed', 500), 'database disk image is malformed'],
+      ['a missing answer', () => packed('Not found', 404), 'could not be read'],
+    ])('rejects with the host text for %s', async (_kind, answer, text) => {
+      openPage(answer);
       await expect(takeStartLoad()).rejects.toThrow(text);
     });
   });

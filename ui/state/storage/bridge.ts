@@ -21,59 +21,36 @@ export function hasBridge(): boolean {
   return handler() !== undefined;
 }
 
-/** Bytes of a packed answer handed to the inflater at a time. */
-const PACKED_SLICE = 16 * 1024;
+/** What index.html's first script (public/start-load.js) leaves on the page. */
+interface StartScript {
+  /** Reads a long answer of the host (packed) or its error text. */
+  straloAnswerText?: (response: Response, path: string) => Promise<string>;
+  /** The text of the start-up load, asked for as the page opened. */
+  straloStartLoad?: Promise<string>;
+}
 
-/**
- * A long answer, which the host sends packed (gzip), or the error text of a
- * command that failed. The packed bytes are inflated a slice at a time and
- * each piece decoded as it comes: in the web view, inflating the whole answer
- * into one buffer and decoding that costs several times as long, in copies
- * and fresh memory.
- */
-async function answerText(response: Response, path: string): Promise<string> {
-  if (response.status === 500) throw new Error(await response.text());
-  if (!response.ok) throw new Error(`the answer at ${path} could not be read`);
-  const packed = new Uint8Array(await response.arrayBuffer());
-  const inflater = new DecompressionStream('gzip');
-  const writer = inflater.writable.getWriter();
-  const fed = (async () => {
-    for (let at = 0; at < packed.length; at += PACKED_SLICE) await writer.write(packed.subarray(at, at + PACKED_SLICE));
-    await writer.close();
-  })();
-  // A broken answer fails the reading below as well, which reports it.
-  fed.catch(() => {});
-  const decoder = new TextDecoder();
-  const pieces: string[] = [];
-  const reader = inflater.readable.getReader();
-  for (;;) {
-    const { value, done } = await reader.read();
-    if (done) break;
-    pieces.push(decoder.decode(value, { stream: true }));
-  }
-  await fed;
-  pieces.push(decoder.decode());
-  return pieces.join('');
+function answerText(response: Response, path: string): Promise<string> {
+  const read = (globalThis as StartScript).straloAnswerText;
+  if (!read) throw new Error('the page was opened without its start script');
+  return read(response, path);
 }
 
 async function fetchAnswer(path: string): Promise<string> {
   return answerText(await fetch(path, { cache: 'no-store' }), path);
 }
 
-/** The path at which the page asks for the whole database as it opens (see index.html). */
-const START_LOAD_PATH = '/.answer/start';
-
 /**
- * The start-up load that index.html asked the host for before the
- * interface's scripts had loaded (the answer of db_load_all), or null when
- * it asked for none or it was taken already: it is handed out once.
+ * The text of the start-up load that index.html's first script asked the
+ * host for before the interface's scripts had loaded (the answer of
+ * db_load_all), parsed, or null when it asked for none or it was taken
+ * already: it is handed out once.
  */
 export function takeStartLoad<T = unknown>(): Promise<T> | null {
-  const page = globalThis as { straloStartLoad?: Promise<Response> };
+  const page = globalThis as StartScript;
   const asked = page.straloStartLoad;
   if (!asked) return null;
   delete page.straloStartLoad;
-  return asked.then((response) => answerText(response, START_LOAD_PATH)).then((text) => JSON.parse(text) as T);
+  return asked.then((text) => JSON.parse(text) as T);
 }
 
 /** Calls a host command with one object of named arguments. */
