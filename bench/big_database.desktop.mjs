@@ -15,9 +15,17 @@ import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
 import { hostStart, line, median, programPss, underDriver } from './desktopStart.mjs';
 import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 
-const RUNS = 3;
+// Starts per data set: the start's median moved by a tenth between runs of
+// three on this machine, the figure being a ratio of two noisy times.
+const RUNS = 5;
 const SETTLE_MS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const trimmedMean = (xs) => {
+  const sorted = [...xs].sort((a, b) => a - b);
+  const cut = Math.floor(sorted.length / 5);
+  const kept = sorted.slice(cut, sorted.length - cut);
+  return kept.reduce((sum, x) => sum + x, 0) / kept.length;
+};
 
 const overviewShowing = (name) => `const f = [...document.querySelectorAll('section[aria-label="Lokality"] input')][0];
   const ready = !!f && !f.disabled && document.body.textContent.includes(${JSON.stringify(name)});`;
@@ -121,10 +129,12 @@ try {
     alone.push(await editAndType(oneDir));
     among.push(await editAndType(bigDir));
   }
-  // The passes of both runs pooled: a pass after the debounce takes some
-  // 30 ms, and the median of two runs' medians moved with one late timer.
-  const saveAlone = median(alone.flatMap((r) => r.passes));
-  const saveAmong = median(among.flatMap((r) => r.passes));
+  // The passes of both runs pooled, as a mean without the fastest and the
+  // slowest fifth: a pass after the debounce takes some 15 ms and the page's
+  // clock counts whole milliseconds, so a median moves by a tenth of the
+  // figure with one millisecond, and a late timer must not count.
+  const saveAlone = trimmedMean(alone.flatMap((r) => r.passes));
+  const saveAmong = trimmedMean(among.flatMap((r) => r.passes));
   const keyAlone = median(alone.map((r) => r.frame2));
   const keyAmong = median(among.map((r) => r.frame2));
   line('big db: edit to answered borehole save, 250 ms debounce included, borehole alone', saveAlone.toFixed(1), 'ms', '');
