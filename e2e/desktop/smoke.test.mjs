@@ -28,9 +28,9 @@ describe('desktop window', () => {
     }));
     assert.equal(page.lang, 'cs');
     assert.equal(page.secure, true);
-    // Scripts come from the program itself: its bundle, and the page's own
-    // inline start (without a source).
-    assert.ok(page.scripts.every((src) => src === '' || src.startsWith('app://stralo/')), page.scripts.join());
+    // Scripts come from the program itself: the start script and the bundle.
+    assert.ok(page.scripts.length >= 2, page.scripts.join());
+    assert.ok(page.scripts.every((src) => src.startsWith('app://stralo/')), page.scripts.join());
     const rect = await app.windowRect();
     assert.deepEqual([rect.width, rect.height], [1500, 950]);
     // The window does not get smaller than 1100 x 700, and can grow again.
