@@ -207,6 +207,20 @@ describe('desktop window', () => {
     assert.match(sent[0].args.margin, /^0(px)?$/);
   });
 
+  test('scrollbars stay drawn beside the content instead of fading over it', async () => {
+    // An overlay scrollbar takes no width and fades out after every scroll,
+    // each frame of the fade compositing the whole window anew.
+    const widths = await app.execute(`const box = document.createElement('div');
+      box.style.cssText = 'position: fixed; width: 200px; height: 100px; overflow: scroll';
+      box.innerHTML = '<div style="height: 1000px"></div>';
+      document.body.append(box);
+      const widths = { outer: box.offsetWidth, inner: box.clientWidth };
+      box.remove();
+      return widths;`);
+    assert.equal(widths.outer, 200);
+    assert.ok(widths.inner < widths.outer, `the scrollbar takes no width: ${JSON.stringify(widths)}`);
+  });
+
   test('navigation away from the program scheme is refused', async () => {
     await app.execute(`window.__marker = 1; setTimeout(() => { location.href = 'https://example.com/'; }, 0);`);
     // A refused navigation leaves no trace, so watch the page for a while.

@@ -12,6 +12,12 @@ WebKitWebContext* new_web_context(const AppDirs& dirs, bool automation, WebKitUR
   // software GL; painting on the CPU shows it at once. The web process reads
   // this when it starts; a value the user set stands.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // Overlay scrollbars fade out after every scroll, and a tab switch or a
+  // new line in a text area scrolls: each frame of the fade composites the
+  // whole window anew, on a software GL some three cores for three seconds,
+  // with keys and saves waiting behind it. Classic scrollbars stay drawn and
+  // never animate. The web process follows GTK's setting.
+  g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   WebKitWebsiteDataManager* data = nullptr;
   if (!dirs.webview_data().empty() && !dirs.webview_cache().empty()) {
     // Persistent local storage and IndexedDB under the program's own folders.
