@@ -18,6 +18,11 @@ import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 // Starts per data set: the start's median moved by a tenth between runs of
 // three on this machine, the figure being a ratio of two noisy times.
 const RUNS = 5;
+// Runs per database of the edit loop, and the edits of each: a pass after
+// the debounce takes some 7 ms and the page's clock counts whole
+// milliseconds, so the pooled mean needs some sixty passes to hold still.
+const EDIT_RUNS = 3;
+const PASSES = 20;
 const SETTLE_MS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const trimmedMean = (xs) => {
@@ -49,7 +54,7 @@ async function editAndType(dbDir) {
     await app.waitForElement('svg.log-page');
     await sleep(1000);
     // Edits left to the autosave; the borehole write is timed where the page sends it.
-    const passes = await app.evaluate(async () => {
+    const passes = await app.evaluate(async (passes) => {
       const handler = window.webkit.messageHandlers.stralo;
       const post = handler.postMessage.bind(handler);
       const saves = [];
@@ -60,7 +65,7 @@ async function editAndType(dbDir) {
       };
       const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
       const out = [];
-      for (let i = 0; i < 15; i++) {
+      for (let i = 0; i < passes; i++) {
         const count = saves.length;
         const edited = performance.now();
         area.value = `jíl prachovitý, tuhý (${i})`;
@@ -73,7 +78,7 @@ async function editAndType(dbDir) {
       area.focus();
       area.setSelectionRange(area.value.length, area.value.length);
       return out;
-    });
+    }, PASSES);
     await installKeyProbe(app);
     const keys = Array.from({ length: 30 }, (_, i) => 'asdfghjkl'[i % 9]);
     const typed = await keyFigures(app, await sendKeys(app, keys, 10));
@@ -125,13 +130,12 @@ try {
 
   const alone = [];
   const among = [];
-  for (let i = 0; i < 2; i++) {
+  for (let i = 0; i < EDIT_RUNS; i++) {
     alone.push(await editAndType(oneDir));
     among.push(await editAndType(bigDir));
   }
-  // The passes of both runs pooled, as a mean without the fastest and the
-  // slowest fifth: a pass after the debounce takes some 15 ms and the page's
-  // clock counts whole milliseconds, so a median moves by a tenth of the
+  // The passes of all runs pooled, as a mean without the fastest and the
+  // slowest fifth: with whole milliseconds a median moves by a tenth of the
   // figure with one millisecond, and a late timer must not count.
   const saveAlone = trimmedMean(alone.flatMap((r) => r.passes));
   const saveAmong = trimmedMean(among.flatMap((r) => r.passes));
