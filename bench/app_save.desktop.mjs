@@ -3,9 +3,8 @@
 // borehole write alone), and the bridge write of a large borehole. Run by
 // scripts/bench.
 import { startStralo } from '../e2e/desktop/driver.mjs';
+import { line, median } from './figures.mjs';
 
-const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const app = await startStralo();
 try {

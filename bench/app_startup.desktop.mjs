@@ -16,7 +16,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
-import { hostStart, line, median, STRALO, underDriver } from './desktopStart.mjs';
+import { hostStart, STRALO, underDriver } from './desktopStart.mjs';
+import { line, median } from './figures.mjs';
 
 const RUNS = 5;
 const FLOOR_BIN = resolve(dirname(fileURLToPath(import.meta.url)), '../build/bench/startup_floor');

@@ -12,7 +12,8 @@ import { join } from 'node:path';
 
 import { writeBigDatabase, bigSiteName } from '../e2e/desktop/bigDatabase.mjs';
 import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
-import { hostStart, line, median, programPss, underDriver } from './desktopStart.mjs';
+import { hostStart, programPss, underDriver } from './desktopStart.mjs';
+import { line, median, trimmedMean } from './figures.mjs';
 import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 
 // Starts per data set: the start's median moved by a tenth between runs of
@@ -25,12 +26,6 @@ const EDIT_RUNS = 3;
 const PASSES = 20;
 const SETTLE_MS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const trimmedMean = (xs) => {
-  const sorted = [...xs].sort((a, b) => a - b);
-  const cut = Math.floor(sorted.length / 5);
-  const kept = sorted.slice(cut, sorted.length - cut);
-  return kept.reduce((sum, x) => sum + x, 0) / kept.length;
-};
 
 const overviewShowing = (name) => `const f = [...document.querySelectorAll('section[aria-label="Lokality"] input')][0];
   const ready = !!f && !f.disabled && document.body.textContent.includes(${JSON.stringify(name)});`;

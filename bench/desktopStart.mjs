@@ -13,8 +13,6 @@ import { join } from 'node:path';
 import { makeTempDir, startStralo, STRALO_BIN } from '../e2e/desktop/driver.mjs';
 
 export const STRALO = { binary: STRALO_BIN, comm: 'stralo' };
-export const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
-export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // ---- one clock: milliseconds since boot ----
 const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));

@@ -11,6 +11,7 @@ import { join } from 'node:path';
 
 import { startStralo } from '../e2e/desktop/driver.mjs';
 import { storeSite, stressBorehole } from '../e2e/fixtures/print.mjs';
+import { line } from './figures.mjs';
 import { figuresOf, installKeyProbe, keySamples, sendKeys, showFloorTextArea } from './keyTiming.mjs';
 
 const RATES = [10, 25];
@@ -20,7 +21,6 @@ const ROUNDS = 3;
 const TEXT = 'pisek jemnozrnny sludnaty okrovy vlh';
 const KEYS = [...TEXT].map((c) => (c === ' ' ? 'space' : c));
 
-const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
 const ms = (v) => v.toFixed(1);
 
 async function openBorehole(app, siteCode, name) {

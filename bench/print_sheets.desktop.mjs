@@ -10,10 +10,9 @@ import { join } from 'node:path';
 import { Keys, startStralo } from '../e2e/desktop/driver.mjs';
 import { pageSizes } from '../e2e/desktop/pdf.mjs';
 import { storeSite, stressBorehole } from '../e2e/fixtures/print.mjs';
+import { line, median } from './figures.mjs';
 
 const RUNS = 5;
-const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const dir = mkdtempSync(join(tmpdir(), 'stralo-bench-print-'));
 const app = await startStralo({ dir, keepDir: true });

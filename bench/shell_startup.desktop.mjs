@@ -2,9 +2,8 @@
 // trip, and how fast a database that cannot be opened ends the program.
 // Run under Xvfb (scripts/bench does).
 import { runStralo, startStralo } from '../e2e/desktop/driver.mjs';
+import { line, median } from './figures.mjs';
 
-const line = (name, value, unit, target) => console.log(['BENCH', name, value, unit, target].join('\t'));
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const t0 = performance.now();
 const app = await startStralo();
