@@ -21,8 +21,9 @@ import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 const RUNS = 5;
 // Runs per database of the edit loop, and the edits of each: a pass after
 // the debounce takes some 7 ms and the page's clock counts whole
-// milliseconds, so the pooled mean needs some sixty passes to hold still.
-const EDIT_RUNS = 3;
+// milliseconds. A run's mean moves by half a millisecond from one run to
+// the next, the same database both times, so the figure pools six runs.
+const EDIT_RUNS = 6;
 const PASSES = 20;
 const SETTLE_MS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
