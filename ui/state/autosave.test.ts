@@ -263,6 +263,36 @@ describe('start-up load', () => {
     expect(store.save.status).toBe('saved');
   });
 
+  it('shows a borehole never opened from its loaded data, and the live record once it is opened', async () => {
+    const sites = storedSites();
+    sites[0].boreholes[0].layers[0].to = 4.5;
+    const [, a2] = sites[0].boreholes;
+    const session = JSON.stringify({ tabs: [a2.id], active: null });
+    const store = await started(fakeStorage({ sites, settings: settledSettings({ session }) }));
+    const [a1, liveA2] = store.sites[0].boreholes;
+    const b1 = store.sites[1].boreholes[0];
+
+    // The same data, but not the live record, so reading it observes nothing.
+    expect(store.asLoaded(a1)).not.toBe(a1);
+    expect(store.asLoaded(a1)).toEqual(JSON.parse(JSON.stringify(a1)));
+    expect(store.boreholeDepth(a1)).toBe(4.5);
+    // A borehole in a restored tab is open from the start.
+    expect(store.asLoaded(liveA2)).toBe(liveA2);
+
+    // Opened, it is read live: its edits show.
+    store.open(a1.id);
+    expect(store.asLoaded(a1)).toBe(a1);
+    a1.layers[0].to = 6;
+    expect(store.boreholeDepth(a1)).toBe(6);
+    // Opened through a tab the watcher sees, as a restored session does.
+    store.tabs.push(b1.id);
+    flushSync();
+    expect(store.asLoaded(b1)).toBe(b1);
+    // Boreholes made after the load are live from the start.
+    const added = store.addBorehole(store.sites[1]);
+    expect(store.asLoaded(added)).toBe(added);
+  });
+
   it('restores the session without the tabs of boreholes that no longer exist', async () => {
     const sites = storedSites();
     const [a1, a2] = sites[0].boreholes;

@@ -217,11 +217,13 @@ export class Store {
   /** The watches of the sites' own fields, one effect root each. */
   private siteWatches = new Map<Site, () => void>();
   /**
-   * The depth of each loaded borehole, taken from the loaded data before it
-   * became reactive, so the overview's depths do not make every layer of the
-   * project observable. Dropped for a borehole once it is opened.
+   * The data behind each loaded borehole as it was parsed, before it became
+   * reactive, and its depth once asked. The overview reads a borehole that
+   * was never opened from it, so showing a site or the site table does not
+   * make every layer of the project observable. Dropped for a borehole once
+   * it is opened: edits happen only there.
    */
-  private loadedDepths = new Map<string, number>();
+  private loadedRecords = new WeakMap<Borehole, { record: Borehole; depth?: number }>();
   timer: ReturnType<typeof setTimeout> | null = null;
   running = false;
   again = false;
@@ -263,7 +265,17 @@ export class Store {
 
   /** A borehole's depth (the deepest recorded value), without observing a borehole that was never opened. */
   boreholeDepth(borehole: Borehole): number {
-    return this.loadedDepths.get(borehole.id) ?? boreholeDepth(borehole);
+    const loaded = this.loadedRecords.get(borehole);
+    if (!loaded) return boreholeDepth(borehole);
+    return (loaded.depth ??= boreholeDepth(loaded.record));
+  }
+
+  /**
+   * A borehole's data to show without observing it: the record as loaded
+   * while the borehole was never opened, else the live record.
+   */
+  asLoaded(borehole: Borehole): Borehole {
+    return this.loadedRecords.get(borehole)?.record ?? borehole;
   }
 
   /** The built-in templates (built afresh) followed by the user's. */
@@ -278,7 +290,7 @@ export class Store {
     const location = this.find(id);
     if (location) {
       this.keepFingerprint(location.borehole);
-      this.loadedDepths.delete(id);
+      this.loadedRecords.delete(location.borehole);
     }
     if (!this.tabs.includes(id)) {
       const siteId = this.find(id)?.site.id;
@@ -450,10 +462,9 @@ export class Store {
         await adapter.setSetting('seeded', new Date().toISOString());
       }
     } else {
-      for (const site of loaded) for (const b of site.boreholes) this.loadedDepths.set(b.id, boreholeDepth(b));
       this.sites = loaded;
       // The live records, so the watcher knows them as the ones saved.
-      this.rememberSaved(this.sites);
+      this.rememberSaved(this.sites, loaded);
     }
 
     const texts: Partial<Record<SettingKey, string>> = {};
@@ -478,15 +489,19 @@ export class Store {
   }
 
   /**
-   * Records the sites and boreholes as saved where they are. A borehole's
-   * fingerprint is made only once it is opened, so a large project costs
-   * nothing here beyond its sites.
+   * Records the live sites and boreholes as saved where they are, and the
+   * data they were made from (`parsed`, the same sites before they became
+   * reactive): a site's fingerprint is made from that, without observing
+   * it. A borehole's fingerprint is made only once it is opened, so a large
+   * project costs nothing here beyond its sites.
    */
-  rememberSaved(sites: readonly Site[]): void {
+  rememberSaved(sites: readonly Site[], parsed: readonly Site[]): void {
     sites.forEach((site, position) => {
-      this.lastSites.set(site.id, fingerprint.site(site, position));
+      const source = parsed[position];
+      this.lastSites.set(site.id, fingerprint.site(source, position));
       site.boreholes.forEach((record, i) => {
         this.lastBoreholes.set(record.id, { siteId: site.id, position: i, record, fingerprint: null });
+        this.loadedRecords.set(record, { record: source.boreholes[i] });
       });
     });
   }
@@ -636,7 +651,7 @@ export class Store {
         untrack(() => {
           for (const borehole of open) {
             this.keepFingerprint(borehole);
-            this.loadedDepths.delete(borehole.id);
+            this.loadedRecords.delete(borehole);
           }
           Store.keepWatches(this.openWatches, open, (borehole) => this.watchBorehole(borehole));
         });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { newBorehole, newLayer, newSample, newSite, type Borehole } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
-import { copyBorehole, duplicateBorehole, filterSites, layerStrip, siteDepth } from './overview';
+import { copyBorehole, duplicateBorehole, filterSites, layerStrip, siteDepth, stripBackground } from './overview';
 
 describe('site filter', () => {
   const sites = [
@@ -53,6 +53,24 @@ describe('layer strip', () => {
     expect(siteDepth(site)).toBe(0);
     site.boreholes = [borehole([2, 5]), borehole([7.5])];
     expect(siteDepth(site)).toBe(7.5);
+  });
+});
+
+describe('strip background', () => {
+  it.each([
+    [[], 'none'],
+    // Bands side by side, the rest of the strip clear.
+    [
+      [{ width: 20, color: '#b9cf9b' }, { width: 30, color: '#8a6a4a' }],
+      'linear-gradient(to right, #b9cf9b 0% 20%, #8a6a4a 20% 50%, transparent 50%)',
+    ],
+    // A layer without width takes none; widths are kept to four decimals.
+    [
+      [{ width: 100 / 3, color: '#c8c8c8' }, { width: 0, color: '#a07850' }, { width: 200 / 3, color: '#b9cf9b' }],
+      'linear-gradient(to right, #c8c8c8 0% 33.3333%, #a07850 33.3333% 33.3333%, #b9cf9b 33.3333% 100%, transparent 100%)',
+    ],
+  ])('segments %j draw as %s', (segments, background) => {
+    expect(stripBackground(segments)).toBe(background);
   });
 });
 

@@ -33,6 +33,23 @@ export function layerStrip(borehole: Borehole): StripSegment[] {
   });
 }
 
+/**
+ * The strip as one CSS background: each segment a band of its colour and
+ * width, the rest of the strip clear. One element per borehole rather than
+ * one per layer keeps a site of long boreholes quick to lay out.
+ */
+export function stripBackground(segments: readonly StripSegment[]): string {
+  if (segments.length === 0) return 'none';
+  const percent = (x: number) => `${Number(x.toFixed(4))}%`;
+  let at = 0;
+  const bands = segments.map(({ width, color }) => {
+    const from = at;
+    at += width;
+    return `${color} ${percent(from)} ${percent(at)}`;
+  });
+  return `linear-gradient(to right, ${bands.join(', ')}, transparent ${percent(at)})`;
+}
+
 const CHILD_LISTS = ['layers', 'samples', 'water', 'tests', 'coreRuns', 'well', 'remarks'] as const;
 
 /**
