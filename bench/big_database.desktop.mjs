@@ -18,13 +18,13 @@ import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 
 // Starts per data set: the start's median moved by a tenth between runs of
 // three on this machine, the figure being a ratio of two noisy times.
-const RUNS = 5;
+const RUNS = 7;
 // Runs per database of the edit loop, and the edits of each: a pass after
-// the debounce takes some 7 ms and the page's clock counts whole
-// milliseconds. A run's mean moves by half a millisecond from one run to
-// the next, the same database both times, so the figure pools six runs.
-const EDIT_RUNS = 6;
-const PASSES = 20;
+// the debounce takes some 8 ms and the page's clock counts whole
+// milliseconds. A run's mean moves by up to a millisecond from one run to
+// the next, the same database both times, so the figure pools ten runs.
+const EDIT_RUNS = 10;
+const PASSES = 12;
 const SETTLE_MS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -133,6 +133,8 @@ try {
   // The passes of all runs pooled, as a mean without the fastest and the
   // slowest fifth: with whole milliseconds a median moves by a tenth of the
   // figure with one millisecond, and a late timer must not count.
+  const runMeans = (runs) => runs.map((r) => trimmedMean(r.passes).toFixed(1)).join(' ');
+  console.log(`save pass per run (ms), alone: ${runMeans(alone)}; among: ${runMeans(among)}`);
   const saveAlone = trimmedMean(alone.flatMap((r) => r.passes));
   const saveAmong = trimmedMean(among.flatMap((r) => r.passes));
   const keyAlone = median(alone.map((r) => r.frame2));
