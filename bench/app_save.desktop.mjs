@@ -5,7 +5,6 @@
 import { startStralo } from '../e2e/desktop/driver.mjs';
 import { line, median } from './figures.mjs';
 
-
 const app = await startStralo();
 try {
   await app.waitFor(() => document.body.textContent.includes('Bytový dům Libeň'), { timeoutMs: 20_000 });

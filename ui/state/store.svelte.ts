@@ -218,12 +218,12 @@ export class Store {
   private siteWatches = new Map<Site, () => void>();
   /**
    * The data behind each loaded borehole as it was parsed, before it became
-   * reactive, and its depth once asked. The overview reads a borehole that
-   * was never opened from it, so showing a site or the site table does not
-   * make every layer of the project observable. Dropped for a borehole once
-   * it is opened: edits happen only there.
+   * reactive. The overview reads a borehole that was never opened from it,
+   * so showing a site or the site table does not make every layer of the
+   * project observable. Dropped for a borehole once it is opened: edits
+   * happen only there.
    */
-  private loadedRecords = new WeakMap<Borehole, { record: Borehole; depth?: number }>();
+  private loadedRecords = new WeakMap<Borehole, Borehole>();
   timer: ReturnType<typeof setTimeout> | null = null;
   running = false;
   again = false;
@@ -265,9 +265,7 @@ export class Store {
 
   /** A borehole's depth (the deepest recorded value), without observing a borehole that was never opened. */
   boreholeDepth(borehole: Borehole): number {
-    const loaded = this.loadedRecords.get(borehole);
-    if (!loaded) return boreholeDepth(borehole);
-    return (loaded.depth ??= boreholeDepth(loaded.record));
+    return boreholeDepth(this.asLoaded(borehole));
   }
 
   /**
@@ -275,7 +273,7 @@ export class Store {
    * while the borehole was never opened, else the live record.
    */
   asLoaded(borehole: Borehole): Borehole {
-    return this.loadedRecords.get(borehole)?.record ?? borehole;
+    return this.loadedRecords.get(borehole) ?? borehole;
   }
 
   /** The built-in templates (built afresh) followed by the user's. */
@@ -501,7 +499,7 @@ export class Store {
       this.lastSites.set(site.id, fingerprint.site(source, position));
       site.boreholes.forEach((record, i) => {
         this.lastBoreholes.set(record.id, { siteId: site.id, position: i, record, fingerprint: null });
-        this.loadedRecords.set(record, { record: source.boreholes[i] });
+        this.loadedRecords.set(record, source.boreholes[i]);
       });
     });
   }
