@@ -6,17 +6,19 @@ import { lithologyPatternDef, lithologyTypes, wellFillPatternDef, wellFillPatter
 
 const cache = new Map<string, SvgNode[]>();
 
-/** The 22 lithology patterns in catalogue order, then the 4 well fills; ids start with the page prefix. */
-export function patternDefs(prefix: string, colorMode: string): SvgNode[] {
-  const mode = colorMode === 'bw' ? 'bw' : 'color';
-  const key = `${prefix}|${mode}`;
-  let defs = cache.get(key);
+/**
+ * The 22 lithology patterns in catalogue order, then the 4 well fills; ids
+ * start with the page prefix. The tiles carry only their ink, the same in
+ * both colour modes: backgrounds are drawn under the hatched shapes.
+ */
+export function patternDefs(prefix: string): SvgNode[] {
+  let defs = cache.get(prefix);
   if (!defs) {
-    defs = lithologyTypes.map((t) => lithologyPatternDef(t, `${prefix}-${t.code}`, mode));
+    defs = lithologyTypes.map((t) => lithologyPatternDef(t, `${prefix}-${t.code}`));
     for (const fill of [wellFillPatterns.gravel, wellFillPatterns.bentonite, wellFillPatterns.cement, wellFillPatterns.backfill]) {
-      defs.push(wellFillPatternDef(fill, `${prefix}-w-${fill.kind}`, mode));
+      defs.push(wellFillPatternDef(fill, `${prefix}-w-${fill.kind}`));
     }
-    cache.set(key, defs);
+    cache.set(prefix, defs);
   }
   return defs;
 }

@@ -13,9 +13,28 @@ export function fitInterval(ctx: PageContext, text: string, box: ColumnBox, y1: 
   return fitIntervalText(text, box, y1, y2, size, inFace(ctx.measure, face));
 }
 
-/** One line of text within `maxWidth`: smaller down to 70 % of `size`, then cut with "…". */
-export function fitText(ctx: PageContext, text: string, maxWidth: number, size: number, face: TextFace = 'regular'): FittedText {
-  return fitLine(text, maxWidth, size, inFace(ctx.measure, face));
+/** One line of text within `maxWidth`: smaller down to `minScale` (70 %) of `size`, then cut with "…". */
+export function fitText(ctx: PageContext, text: string, maxWidth: number, size: number, face: TextFace = 'regular',
+  minScale = 0.7): FittedText {
+  return fitLine(text, maxWidth, size, inFace(ctx.measure, face), minScale);
+}
+
+/** No label of a symbol column is drawn smaller than this share of the sheet's font size. */
+export const MIN_LABEL_SCALE = 0.6;
+
+/** A label of a symbol column within `maxWidth`: smaller down to the readable least, then cut with "…". */
+export function fitLabel(ctx: PageContext, text: string, maxWidth: number, size: number): FittedText {
+  return fitText(ctx, text, Math.max(0, maxWidth), size, 'regular', Math.min(1, (MIN_LABEL_SCALE * ctx.fs) / size));
+}
+
+/**
+ * A number of a symbol column within `maxWidth`: as small as it needs down to
+ * the readable least. A number wider even then is cut with "…", which shows
+ * that digits are missing, rather than run out of its column.
+ */
+export function fitLabelNumber(ctx: PageContext, text: string, maxWidth: number, size: number): FittedText {
+  const fitted = fitNumberText(ctx, text, Math.max(0, maxWidth), size);
+  return fitted.size >= MIN_LABEL_SCALE * ctx.fs - 1e-9 ? fitted : fitLabel(ctx, text, maxWidth, size);
 }
 
 /** A number (or a text carrying one) within `maxWidth`: as small as it needs, never cut. */

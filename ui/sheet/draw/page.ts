@@ -113,7 +113,7 @@ export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false, fie
     fontSize: o.fontSize,
     fontFamily: pageFontFamily(o.fontFamily),
     clip: { x: r3(g.margin), y: r3(g.bodyTop), w: r3(g.innerW), h: r3(page.bodyH) },
-    defs: patternDefs(ctx.prefix, o.colorMode),
+    defs: patternDefs(ctx.prefix),
     header: memo.header.stable(withTextLengths(ctx, drawHeader(ctx))),
     headings: memo.headings.stable(withTextLengths(ctx, drawHeadings(ctx))),
     body: drawBodyParts(ctx, memo, null),

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Measure } from './measure';
 import type { TextBlock, TextBlockInput } from './fitting';
 import type { LabelBox } from './fitting';
-import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, sideBySide, spreadLabels, wrapText } from './fitting';
+import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels, symbolPlaces, wrapText } from './fitting';
 
 // Deterministic measurers: one millimetre per character whatever the size, or
 // one font size per character.
@@ -462,15 +462,21 @@ describe('spreadLabels', () => {
   });
 });
 
-describe('sideBySide', () => {
-  it.each<[string, number[], number, number[]]>([
-    ['symbols apart keep the centre', [10, 20], 10, [5, 5]],
-    ['two at one depth stand side by side', [10, 10], 10, [3.3, 6.7]],
-    ['symbols closer than their height form one group', [10, 11, 12.5], 20, [1.6, 5, 8.4]],
-    ['a narrow column brings them closer together', [10, 10, 10], 7, [3, 5, 7]],
-  ])('%s', (_name, ys, room, xs) => {
-    // Symbols 3 mm wide reaching 2.6 mm above their depth, in a column centred on 5.
-    const result = sideBySide(ys, 5, 3, 2.6, room);
-    result.forEach((x, i) => expect(x).toBeCloseTo(xs[i], 6));
+describe('symbolPlaces', () => {
+  // Symbols 3 mm wide reaching 2.6 mm above their tips, in a column centred on 5.
+  it.each<[string, number[], number, number, [number, number][]]>([
+    ['symbols apart keep the centre and their depth', [10, 20], 10, 0, [[5, 10], [5, 20]]],
+    ['two at one depth stand side by side', [10, 10], 10, 0, [[3.3, 10], [6.7, 10]]],
+    ['symbols closer than their height stand side by side at their depths', [10, 11, 12.5], 20, 0, [[1.6, 10], [5, 11], [8.4, 12.5]]],
+    ['a narrow column puts the rest in a row above', [10, 10, 10, 10], 7, 0, [[3.3, 10], [6.7, 10], [3.3, 7], [6.7, 7]]],
+    ['a column too narrow for two stacks them', [10, 10], 3, 0, [[5, 10], [5, 7]]],
+    ['rows that would leave the top go below', [3, 3, 3], 7, 0.2, [[3.3, 3], [6.7, 3], [3.3, 6]]],
+    ['a symbol at the very top moves down into the column', [0.1], 7, 0, [[5, 2.6]]],
+  ])('%s', (_name, ys, room, top, places) => {
+    const result = symbolPlaces(ys, 5, 3, 2.6, room, top);
+    result.forEach((p, i) => {
+      expect(p.x).toBeCloseTo(places[i][0], 6);
+      expect(p.y).toBeCloseTo(places[i][1], 6);
+    });
   });
 });

@@ -492,27 +492,62 @@ export function spreadLabels(labels: readonly LabelBox[], maxBottom: number, gap
   return tops;
 }
 
+/** Where a symbol of a column stands: the x of its centre and the y of its tip (mm). */
+export interface SymbolPlace {
+  x: number;
+  y: number;
+}
+
 /**
- * Centres of symbols of one column that stand at depths `ys` (mm), each
- * `width` wide and reaching `height` above its depth: symbols that would
- * overlap stand side by side, centred on `centre`, closer together where the
- * column's `room` is too narrow for them. A symbol alone keeps the centre.
- * Centres come back in input order.
+ * Places of symbols of one column whose tips stand at depths `ys` (mm), each
+ * `width` wide and reaching `height` above its tip. A symbol that overlaps
+ * nothing keeps the column's `centre` and its depth. Symbols that would
+ * overlap stand side by side at full size, centred on `centre`, as many as
+ * the column's `room` takes; the others stand in rows above them, or below
+ * them where rows above would leave the column's `top` (so does a symbol
+ * that would reach above it alone). No two overlap.
+ * Places come back in input order.
  */
-export function sideBySide(ys: readonly number[], centre: number, width: number, height: number, room: number, gap = 0.4): number[] {
-  const xs = ys.map(() => centre);
+export function symbolPlaces(ys: readonly number[], centre: number, width: number, height: number, room: number,
+  top = -Infinity, gap = 0.4): SymbolPlace[] {
+  const places: SymbolPlace[] = ys.map((y) => ({ x: centre, y }));
   const order = ys.map((_, i) => i).sort((a, b) => ys[a] - ys[b] || a - b);
+  const perRow = Math.max(1, Math.floor((room + gap + LABEL_EPS) / (width + gap)));
+  const placed: SymbolPlace[] = [];
+  const hits = (p: SymbolPlace, q: SymbolPlace) =>
+    Math.abs(p.x - q.x) < width + gap - LABEL_EPS && p.y - height < q.y + gap - LABEL_EPS && q.y - height < p.y + gap - LABEL_EPS;
+  // Moves a symbol up (or down) past every placed one it runs into.
+  const settle = (p: SymbolPlace, up: boolean) => {
+    for (let moved = true; moved; ) {
+      moved = false;
+      for (const q of placed) {
+        if (!hits(p, q)) continue;
+        p.y = up ? q.y - height - gap : q.y + height + gap;
+        moved = true;
+      }
+    }
+  };
   let start = 0;
   while (start < order.length) {
     let end = start + 1;
     // A group runs on while each next symbol reaches into the previous one.
-    while (end < order.length && ys[order[end]] - ys[order[end - 1]] < height - LABEL_EPS) end++;
-    const n = end - start;
-    if (n > 1) {
-      const step = Math.min(width + gap, Math.max(0, room - width) / (n - 1));
-      for (let k = 0; k < n; k++) xs[order[start + k]] = centre + (k - (n - 1) / 2) * step;
+    while (end < order.length && ys[order[end]] - ys[order[end - 1]] < height + gap - LABEL_EPS) end++;
+    const group = order.slice(start, end);
+    const across = Math.min(group.length, perRow);
+    const xs = group.map((_, k) => centre + ((k % across) - (across - 1) / 2) * (width + gap));
+    const base = placed.length;
+    for (const up of [true, false]) {
+      placed.length = base;
+      group.forEach((i, k) => {
+        // Going down, a symbol at the very top also moves down into the column.
+        const p = { x: xs[k], y: up ? ys[i] : Math.max(ys[i], top + height) };
+        settle(p, up);
+        places[i] = p;
+        placed.push(p);
+      });
+      if (group.every((i) => places[i].y - height >= top - LABEL_EPS)) break;
     }
     start = end;
   }
-  return xs;
+  return places;
 }

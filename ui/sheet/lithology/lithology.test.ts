@@ -3,13 +3,14 @@ import { newBorehole, type Borehole } from '../../records/records';
 import { dashes, dots, hatchPatterns, rings } from './hatches';
 import {
   collectLegendItems,
+  lithologyBackground,
   lithologyOf,
   lithologyPatternDef,
   lithologyTypes,
   patternDef,
+  wellFillBackground,
   wellFillPatternDef,
   wellFillPatterns,
-  type SvgNode,
 } from './lithology';
 import { defaultOptions, makeColumns, type OutputOptions } from '../options';
 
@@ -93,14 +94,11 @@ describe('hatch tiles', () => {
 });
 
 describe('pattern definitions', () => {
-  const background = (n: SvgNode) => n.children[0].attrs.fill;
-
-  it('builds a user-space pattern with a background rectangle and ink paths', () => {
-    expect(patternDef(hatchPatterns.silt, 'pg0-lith-SICL', '#e3d3a5')).toEqual({
+  it('builds a user-space pattern of ink paths, without a background of its own', () => {
+    expect(patternDef(hatchPatterns.silt, 'pg0-lith-SICL')).toEqual({
       tag: 'pattern',
       attrs: { id: 'pg0-lith-SICL', patternUnits: 'userSpaceOnUse', width: 6, height: 2.4 },
       children: [
-        { tag: 'rect', attrs: { width: 6, height: 2.4, fill: '#e3d3a5' }, children: [] },
         { tag: 'path', attrs: { d: 'M0.3 0.6H2.3M3.3 1.8H5.3', fill: 'none', stroke: '#111', 'stroke-width': 0.2 }, children: [] },
         { tag: 'path', attrs: { d: dots([[4.2, 0.6], [1.2, 1.8]]), fill: '#111', stroke: 'none' }, children: [] },
       ],
@@ -108,34 +106,34 @@ describe('pattern definitions', () => {
   });
 
   it('strokes at 0.15 when a path gives no width', () => {
-    const node = patternDef({ w: 2, h: 2, paths: [{ d: 'M0 0L2 2' }] }, 'p', '#fff');
-    expect(node.children[1].attrs['stroke-width']).toBe(0.15);
+    const node = patternDef({ w: 2, h: 2, paths: [{ d: 'M0 0L2 2' }] }, 'p');
+    expect(node.children[0].attrs['stroke-width']).toBe(0.15);
   });
 
   it.each(['color', 'bw'] as const)('in %s mode coal stays #222 and ink stays #111', (mode) => {
-    const node = lithologyPatternDef(lithologyOf('COAL'), 'c', mode);
-    expect(node.children).toHaveLength(1);
-    expect(background(node)).toBe('#222');
+    expect(lithologyPatternDef(lithologyOf('COAL'), 'c').children).toHaveLength(0);
+    expect(lithologyBackground(lithologyOf('COAL'), mode)).toBe('#222');
   });
 
-  it('uses white backgrounds in black and white, the colours otherwise', () => {
+  it('uses white backgrounds in black and white, the colours otherwise; the tiles hold only ink', () => {
     for (const t of lithologyTypes) {
       if (t.code === 'COAL') continue;
-      expect(background(lithologyPatternDef(t, 'x', 'bw'))).toBe('#fff');
-      expect(background(lithologyPatternDef(t, 'x', 'color'))).toBe(t.color);
-      for (const path of lithologyPatternDef(t, 'x', 'bw').children.slice(1)) {
+      expect(lithologyBackground(t, 'bw')).toBe('#fff');
+      expect(lithologyBackground(t, 'color')).toBe(t.color);
+      for (const path of lithologyPatternDef(t, 'x').children) {
+        expect(path.tag).toBe('path');
         expect([path.attrs.fill, path.attrs.stroke]).toContain('#111');
       }
     }
     for (const f of Object.values(wellFillPatterns)) {
-      expect(background(wellFillPatternDef(f, 'x', 'bw'))).toBe('#fff');
-      expect(background(wellFillPatternDef(f, 'x', 'color'))).toBe(f.color);
+      expect(wellFillBackground(f, 'bw')).toBe('#fff');
+      expect(wellFillBackground(f, 'color')).toBe(f.color);
       // A black-and-white well keeps its hatching.
-      const hatching = wellFillPatternDef(f, 'x', 'bw').children.slice(1);
+      const hatching = wellFillPatternDef(f, 'x').children;
       expect(hatching).toHaveLength(1);
       expect([hatching[0].attrs.fill, hatching[0].attrs.stroke]).toContain('#111');
     }
-    expect(wellFillPatternDef(wellFillPatterns.cement, 'x', 'color').children[1].attrs).toMatchObject({ fill: '#111', stroke: 'none' });
+    expect(wellFillPatternDef(wellFillPatterns.cement, 'x').children[0].attrs).toMatchObject({ fill: '#111', stroke: 'none' });
   });
 });
 

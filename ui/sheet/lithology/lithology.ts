@@ -87,12 +87,13 @@ export interface SvgNode {
 
 /**
  * An SVG <pattern> for a tile: user-space units so tiles line up with the page
- * origin, a background rectangle, then one path per path element in ink.
+ * origin, one path per path element in ink, and no background. Viewers draw
+ * each tile on its own, and the soft edges of neighbouring tile backgrounds
+ * leave light lines between them; so a hatched shape is drawn over a plain
+ * fill of its background instead (see hatchedRect).
  */
-export function patternDef(tile: HatchPattern, id: string, background: string): SvgNode {
-  const children: SvgNode[] = [
-    { tag: 'rect', attrs: { width: tile.w, height: tile.h, fill: background }, children: [] },
-  ];
+export function patternDef(tile: HatchPattern, id: string): SvgNode {
+  const children: SvgNode[] = [];
   for (const path of tile.paths) {
     const attrs: Record<string, string | number> = path.fill
       ? { d: path.d, fill: INK, stroke: 'none' }
@@ -112,12 +113,17 @@ export function lithologyBackground(type: LithologyType, colorMode: ColorMode | 
   return colorMode === 'bw' ? '#fff' : type.color;
 }
 
-export function lithologyPatternDef(type: LithologyType, id: string, colorMode: ColorMode | string): SvgNode {
-  return patternDef(type.pattern, id, lithologyBackground(type, colorMode));
+/** Tile background of a well fill: white on black-and-white sheets. */
+export function wellFillBackground(fill: WellFill, colorMode: ColorMode | string): string {
+  return colorMode === 'bw' ? '#fff' : fill.color;
 }
 
-export function wellFillPatternDef(fill: WellFill, id: string, colorMode: ColorMode | string): SvgNode {
-  return patternDef(fill.pattern, id, colorMode === 'bw' ? '#fff' : fill.color);
+export function lithologyPatternDef(type: LithologyType, id: string): SvgNode {
+  return patternDef(type.pattern, id);
+}
+
+export function wellFillPatternDef(fill: WellFill, id: string): SvgNode {
+  return patternDef(fill.pattern, id);
 }
 
 export interface LegendItem {

@@ -61,7 +61,8 @@ describe('page root and definitions', () => {
     expect(patterns[21].id).toBe('pg0-COAL');
     expect(patterns.slice(22).map((p) => p.id)).toEqual(['pg0-w-gravel', 'pg0-w-bentonite', 'pg0-w-cement', 'pg0-w-backfill']);
     expect(patterns[0].getAttribute('patternUnits')).toBe('userSpaceOnUse');
-    expect(patterns[0].firstElementChild?.getAttribute('fill')).toBe('#8a6a4a');
+    // A tile holds only its ink; its background lies under each hatched shape.
+    expect(patterns.every((p) => p.querySelector('rect') === null)).toBe(true);
     const clip = svg.querySelector('defs > clipPath#pg0-body > rect');
     expect([num(clip, 'x'), num(clip, 'y'), num(clip, 'width'), num(clip, 'height')]).toEqual([10, 59.25, 190, 193]);
 
@@ -359,10 +360,13 @@ describe('options that change the page', () => {
     const hv = fixtureHV1();
     hv.samples.push({ id: 'SW', from: 2, to: 2.1, type: 'water', label: 'V2' });
     o.columns.find((c) => c.id === 'samples')!.on = true;
+    o.columns.find((c) => c.id === 'well')!.on = true;
     const { svg } = renderPage({ borehole: hv, options: o });
-    expect(svg.querySelector('#pg0-SA > rect')?.getAttribute('fill')).toBe('#fff');
-    expect(svg.querySelector('#pg0-COAL > rect')?.getAttribute('fill')).toBe('#222');
-    expect(svg.querySelector('#pg0-w-gravel > rect')?.getAttribute('fill')).toBe('#fff');
+    // Each hatched shape lies over a plain fill of its tile's background.
+    const under = (id: string) => svg.querySelector(`[fill="url(#${id})"]`)?.previousElementSibling?.getAttribute('fill');
+    expect(under('pg0-SST')).toBe('#fff');
+    expect(under('pg0-COAL')).toBe('#222');
+    expect(under('pg0-w-gravel')).toBe('#fff');
     expect([...svg.querySelectorAll(':scope > rect')].some((r) => r.getAttribute('fill') === '#f1f1ee')).toBe(false);
     const triangles = [...body(svg).querySelectorAll('polygon')];
     expect(triangles.map((t) => [t.getAttribute('fill'), t.getAttribute('stroke')])).toEqual([['#fff', '#111'], ['#111', '#111']]);

@@ -402,9 +402,16 @@ describe('crowded columns', () => {
     for (const t of labels) expect(t.text).not.toContain('…');
   });
 
-  test('the symbols stay at their depth: sample bars at 2.675 m, water tips on their line', () => {
+  test('the symbols stay at their depth: sample bars at 2.675 m side by side as far as the column takes them, water tips on their line', () => {
     const { byKey, ctx } = bodyShapes(crowded(), o);
-    for (const bar of only(byKey('sb:'), 'rect')) expect(bar.y).toBeCloseTo(ctx.y(2.675), 6);
+    const bars = only(byKey('sb:'), 'rect');
+    const atDepth = bars.filter((bar) => Math.abs(bar.y - ctx.y(2.675)) < 1e-6).map((bar) => bar.x);
+    expect(atDepth).toHaveLength(2);
+    atDepth.forEach((x, k) => expect(x).toBeCloseTo(ctx.column('samples')!.x + 1.2 + k * 3.2, 6));
+    // The rest move down: no bar covers another.
+    for (const [i, a] of bars.entries()) {
+      for (const b of bars.slice(i + 1)) expect(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y).toBe(true);
+    }
     const triangles = byKey('wt:').filter((s): s is PolyShape => s.t === 'polygon').map((p) => p.points.split(' ').map((xy) => xy.split(',').map(Number)));
     expect(triangles).toHaveLength(2);
     for (const tri of triangles) expect(tri[2][1]).toBeCloseTo(ctx.y(3.2), 3);

@@ -5,13 +5,13 @@
 import { LEADER_INDENT } from '../../fitting/fitting';
 import { depthTickStep } from '../../geometry';
 import type { ColumnBox } from '../../geometry';
-import { lithologyOf } from '../../lithology/lithology';
 import type { PageContext, PageLayer } from '../context';
 import { CAP, DESCENT, EPS, baselineInBody, depthTicks, num0, pageLayers } from '../context';
 import type { FittedText } from '../../fitting/fitting';
 import { fitInterval, fitNumberText, layoutBlocks, spreadBodyLabels } from '../fit';
 import type { Shape } from '../shapes';
 import { EDGE, INK, line, points, r3, rect, text } from '../shapes';
+import { hatchedRect, lithologyHatch } from '../hatch';
 import { drawCore, drawSamples, drawTests, drawWater, drawWell } from './symbols';
 
 const SCALE_COLUMNS = new Set(['depth', 'elevation']);
@@ -174,8 +174,7 @@ function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
 
 function drawLithology(ctx: PageContext, box: ColumnBox, layers: PageLayer[], out: Shape[]): void {
   for (const l of layers) {
-    const code = lithologyOf(l.layer.lithology).code;
-    out.push(rect(`li:${l.layer.id}`, box.x, l.y1, box.w, l.y2 - l.y1, `url(#${ctx.prefix}-${code})`, INK, 0.2));
+    out.push(...hatchedRect(`li:${l.layer.id}`, box.x, l.y1, box.w, l.y2 - l.y1, lithologyHatch(ctx, l.layer.lithology), INK, 0.2));
   }
 }
 

@@ -9,7 +9,9 @@ import type { PageContext } from '../context';
 import { fitText, headingTitleLines } from '../fit';
 import type { Shape } from '../shapes';
 import { EDGE, INK, dropPath, line, path, r3, rect, text } from '../shapes';
-import { sptMax, sptX, symbolColours } from './symbols';
+import { hatchedRect, lithologyHatch, wellHatch } from '../hatch';
+import type { WellFillKind } from '../../lithology/lithology';
+import { sampleBar, sptMax, sptX, symbolColours } from './symbols';
 
 export function drawHeadings(ctx: PageContext): Shape[] {
   const { g, fs, texts } = ctx;
@@ -93,7 +95,7 @@ export function drawLegend(ctx: PageContext): Shape[] {
     const k = `lg:${item.key}`;
     switch (item.kind) {
       case 'lith':
-        out.push(rect(`${k}:s`, cx, cy, 8, fs * 1.5, `url(#${ctx.prefix}-${item.code})`, INK, 0.15));
+        out.push(...hatchedRect(`${k}:s`, cx, cy, 8, fs * 1.5, lithologyHatch(ctx, item.code), INK, 0.15));
         break;
       case 'water': {
         const d = `M${r3(cx + 2.5)} ${r3(cy + 0.2)}L${r3(cx + 5.5)} ${r3(cy + 0.2)}L${r3(cx + 4)} ${r3(cy + fs * 1.4)}Z`;
@@ -104,8 +106,7 @@ export function drawLegend(ctx: PageContext): Shape[] {
         if (item.code === 'water') {
           out.push(path(`${k}:s`, dropPath(cx + 4, cy), colours.drop, INK, 0.15));
         } else {
-          const fill = item.code === 'undisturbed' ? INK : item.code === 'core' ? `url(#${ctx.prefix}-SH)` : '#fff';
-          out.push(rect(`${k}:s`, cx + 2.6, cy, 2.8, fs * 1.4, fill, INK, 0.2));
+          out.push(...sampleBar(ctx, `${k}:s`, item.code, cx + 2.6, cy, fs * 1.4));
         }
         break;
       case 'well':
@@ -119,7 +120,7 @@ export function drawLegend(ctx: PageContext): Shape[] {
           out.push(line(`${k}:u`, cx + 2.5, cy, cx + 2.5, cy + fs * 1.5, 0.35, INK, dash));
           out.push(line(`${k}:d`, cx + 5.5, cy, cx + 5.5, cy + fs * 1.5, 0.35, INK, dash));
         } else {
-          out.push(rect(`${k}:s`, cx, cy, 8, fs * 1.5, `url(#${ctx.prefix}-w-${item.code})`, INK, 0.15));
+          out.push(...hatchedRect(`${k}:s`, cx, cy, 8, fs * 1.5, wellHatch(ctx, item.code as WellFillKind), INK, 0.15));
         }
         break;
     }

@@ -3,12 +3,14 @@
 
 import type { ColumnBox } from '../../geometry';
 import { wellFillPatterns } from '../../lithology/lithology';
+import type { WellFillKind } from '../../lithology/lithology';
 import { plainNumber } from '../../numbers';
 import type { PageContext } from '../context';
 import { EPS, num0 } from '../context';
-import { sideBySide } from '../../fitting/fitting';
+import { symbolPlaces } from '../../fitting/fitting';
 import type { FittedText } from '../../fitting/fitting';
-import { fitNumberText, spreadBodyLabels } from '../fit';
+import { fitLabel, fitLabelNumber, spreadBodyLabels } from '../fit';
+import { hatchedRect, lithologyHatch, wellHatch } from '../hatch';
 import type { Shape } from '../shapes';
 import { EDGE, INK, circle, dropPath, line, path, points, rect, text } from '../shapes';
 
@@ -24,11 +26,25 @@ export function symbolColours(bw: boolean) {
   };
 }
 
+/** Width of a sample bar, and the step between bars standing side by side (mm). */
+const BAR_W = 2.8;
+const LANE = BAR_W + 0.4;
+/** Height of a water sample's drop (mm). */
+const DROP_H = 3.2;
+/** Room a sample label keeps when bars stand side by side (mm). */
+const MIN_LABEL_ROOM = 4;
+
+/** The bar of a sample of this type at (x, y), h tall: solid for undisturbed, shale hatch for core, white otherwise. */
+export function sampleBar(ctx: PageContext, k: string, type: string, x: number, y: number, h: number): Shape[] {
+  if (type === 'core') return hatchedRect(k, x, y, BAR_W, h, lithologyHatch(ctx, 'SH'), INK, 0.2);
+  return [rect(k, x, y, BAR_W, h, type === 'undisturbed' ? INK : '#fff', INK, 0.2)];
+}
+
 export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
   const colours = symbolColours(ctx.bw);
   const s = box.x + 1.2;
-  const labels: { key: string; fitted: FittedText; baseline: number }[] = [];
+  const items: { sample: (typeof ctx.borehole.samples)[number]; r: number; h: number; tall: number; lane: number; cluster: number }[] = [];
   for (const sample of ctx.borehole.samples) {
     const from = num0(sample.from);
     const to = num0(sample.to);
@@ -36,21 +52,48 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
     if (!(to >= C - EPS && from <= E + EPS)) continue;
     const r = ctx.y(Math.max(from, C));
     const h = Math.max(1.6, ctx.y(Math.min(to, E)) - r);
-    const k = sample.id;
-    if (sample.type === 'water') {
-      out.push(path(`sd:${k}`, dropPath(s + 1.4, r), colours.drop, INK, 0.15));
-    } else {
-      const fill = sample.type === 'undisturbed' ? INK : sample.type === 'core' ? `url(#${ctx.prefix}-SH)` : '#fff';
-      out.push(rect(`sb:${k}`, s, r, 2.8, h, fill, INK, 0.2));
-    }
-    // A sample's label names it: shrunk to its room, never cut.
-    const fitted = fitNumberText(ctx, sample.label ?? '', box.x + box.w - EDGE - (s + 3.8), ctx.fs * 0.85);
-    labels.push({ key: `sx:${k}`, fitted, baseline: r + Math.min(h, 3) / 2 + ctx.fs * 0.35 });
+    items.push({ sample, r, h, tall: sample.type === 'water' ? DROP_H : h, lane: 0, cluster: 0 });
   }
-  // Samples at one depth keep their symbols there and stack their labels.
+  // Symbols that would cover each other stand side by side in lanes, as
+  // many as leave their labels room; the rest move down below the others.
+  const lanes = Math.max(1, Math.min(
+    Math.floor((box.w - 1.2 - EDGE + 0.4) / LANE),
+    Math.floor((box.w - 1.2 - EDGE - 1 - MIN_LABEL_ROOM) / LANE),
+  ));
+  const bottoms: number[] = [];
+  const clusterLanes: number[] = [];
+  let clusterBottom = -Infinity;
+  const sorted = items.map((_, i) => i).sort((a, b) => items[a].r - items[b].r || a - b);
+  for (const i of sorted) {
+    const it = items[i];
+    let lane = bottoms.findIndex((bottom, k) => k < lanes && bottom <= it.r + 1e-6);
+    if (lane < 0 && bottoms.length < lanes) lane = bottoms.length;
+    if (lane < 0) {
+      lane = bottoms.indexOf(Math.min(...bottoms));
+      it.r = bottoms[lane] + 0.4;
+    }
+    it.lane = lane;
+    bottoms[lane] = it.r + it.tall;
+    if (it.r >= clusterBottom - 1e-6) clusterLanes.push(0);
+    it.cluster = clusterLanes.length - 1;
+    clusterLanes[it.cluster] = Math.max(clusterLanes[it.cluster], lane + 1);
+    clusterBottom = Math.max(clusterBottom, it.r + it.tall);
+  }
+  const labels: { key: string; x: number; fitted: FittedText; baseline: number }[] = [];
+  for (const it of items) {
+    const k = it.sample.id;
+    const left = s + it.lane * LANE;
+    if (it.sample.type === 'water') out.push(path(`sd:${k}`, dropPath(left + 1.4, it.r), colours.drop, INK, 0.15));
+    else out.push(...sampleBar(ctx, `sb:${k}`, it.sample.type, left, it.r, it.h));
+    // A label is text: smaller down to the readable least, then cut.
+    const x = s + (clusterLanes[it.cluster] - 1) * LANE + 3.8;
+    const fitted = fitLabel(ctx, it.sample.label ?? '', box.x + box.w - EDGE - x, ctx.fs * 0.85);
+    labels.push({ key: `sx:${k}`, x, fitted, baseline: it.r + Math.min(it.h, 3) / 2 + ctx.fs * 0.35 });
+  }
+  // Labels that would cover each other stack below one another.
   const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
   labels.forEach((l, i) => {
-    out.push(text(l.key, s + 3.8, baselines[i], l.fitted.size, l.fitted.text, { length: l.fitted.width }));
+    out.push(text(l.key, l.x, baselines[i], l.fitted.size, l.fitted.text, { length: l.fitted.width }));
   });
 }
 
@@ -65,16 +108,17 @@ export function drawWater(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
     .map((level) => ({ level, depth: num0(level.depth) }))
     .filter((e) => e.depth >= C - EPS && e.depth <= E + EPS);
   const ys = levels.map((e) => ctx.y(e.depth));
-  // Levels at one depth (struck and standing water) stand side by side.
-  const centres = sideBySide(ys, box.x + box.w / 2, TRIANGLE_W, TRIANGLE_H, box.w - 1.6);
+  // Levels at one depth (struck and standing water) stand side by side at
+  // full size, in rows where the column is too narrow for all of them.
+  const places = symbolPlaces(ys, box.x + box.w / 2, TRIANGLE_W, TRIANGLE_H, box.w - 1.6, ctx.g.bodyTop);
   levels.forEach(({ level }, i) => {
     const yy = ys[i];
-    const cx = centres[i];
+    const { x: cx, y: tip } = places[i];
     const half = TRIANGLE_W / 2;
     out.push(line(`wl:${level.id}`, box.x + 0.8, yy, box.x + box.w - 0.8, yy, 0.25, colour));
     out.push({
       t: 'polygon', k: `wt:${level.id}`,
-      points: points([[cx - half, yy - TRIANGLE_H], [cx + half, yy - TRIANGLE_H], [cx, yy]]),
+      points: points([[cx - half, tip - TRIANGLE_H], [cx + half, tip - TRIANGLE_H], [cx, tip]]),
       fill: level.kind === 'standing' ? colour : '#fff', stroke: colour, sw: 0.25,
     });
   });
@@ -85,9 +129,9 @@ export function sptMax(testsMax: unknown): number {
   return typeof testsMax === 'number' && Number.isFinite(testsMax) && testsMax > 0 ? testsMax : 50;
 }
 
-/** x of a blow count on the SPT axis of a column; counts above the maximum sit at its end. */
+/** x of a blow count on the SPT axis of a column; counts beyond the axis sit at its ends. */
 export function sptX(box: ColumnBox, max: number, n: number): number {
-  return box.x + 1 + (Math.min(n, max) / max) * (box.w - 2);
+  return box.x + 1 + (Math.min(Math.max(n, 0), max) / max) * (box.w - 2);
 }
 
 export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
@@ -115,7 +159,7 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
     out.push(circle(`td:${e.t.id}`, xx, yy, 0.6, colour));
     const left = e.v > 0.7 * max;
     const room = left ? xx - 1.2 - box.x - EDGE : box.x + box.w - EDGE - (xx + 1.2);
-    const value = fitNumberText(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
+    const value = fitLabelNumber(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
     const x = left ? xx - 1.2 : xx + 1.2;
     return { id: e.t.id, x, left, value, baseline: yy - 0.8, from: left ? x - value.width : x, to: left ? x : x + value.width };
   });
@@ -126,6 +170,11 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
       anchor: l.left ? 'end' : 'start', length: l.value.width,
     }));
   });
+}
+
+/** A percentage as a share of a bar's length, 0 to 1. */
+function share(percent: number): number {
+  return Math.min(Math.max(percent, 0), 100) / 100;
 }
 
 export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
@@ -142,12 +191,13 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
     const recovery = num0(run.recovery);
     const showRqd = ctx.o.coreShowRqd && typeof run.rqd === 'number' && Number.isFinite(run.rqd);
     const k = run.id;
-    out.push(rect(`cr:${k}`, box.x + 0.8, y1 + 0.15, (L * recovery) / 100, y2 - y1 - 0.3, colours.recovery));
+    // Bars show 0 to 100 % of the column; the label keeps the value as typed.
+    out.push(rect(`cr:${k}`, box.x + 0.8, y1 + 0.15, L * share(recovery), y2 - y1 - 0.3, colours.recovery));
     if (showRqd) {
-      out.push(rect(`cq:${k}`, box.x + 0.8, y1 + 0.3 * (y2 - y1), (L * (run.rqd as number)) / 100, 0.4 * (y2 - y1), colours.rqd));
+      out.push(rect(`cq:${k}`, box.x + 0.8, y1 + 0.3 * (y2 - y1), L * share(run.rqd as number), 0.4 * (y2 - y1), colours.rqd));
     }
     out.push(line(`ce:${k}`, box.x, y2, box.x + box.w, y2, 0.1));
-    const fitted = fitNumberText(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
+    const fitted = fitLabelNumber(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
     labels.push({ key: `ct:${k}`, fitted, baseline: y1 + ctx.fs * 1.05 });
   }
   // Short runs stack their figures rather than draw them over each other.
@@ -176,9 +226,9 @@ export function drawWell(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
     if (PIPE_KINDS.has(el.kind)) continue;
     // A kind without a fill tile has nothing to fill with.
     if (!Object.prototype.hasOwnProperty.call(wellFillPatterns, el.kind)) continue;
-    const fill = `url(#${ctx.prefix}-w-${el.kind})`;
-    out.push(rect(`wf:${el.id}:a`, a, y1, u - a, y2 - y1, fill));
-    out.push(rect(`wf:${el.id}:b`, d, y1, s - d, y2 - y1, fill));
+    const hatch = wellHatch(ctx, el.kind as WellFillKind);
+    out.push(...hatchedRect(`wf:${el.id}:a`, a, y1, u - a, y2 - y1, hatch));
+    out.push(...hatchedRect(`wf:${el.id}:b`, d, y1, s - d, y2 - y1, hatch));
   }
   for (const { el, y1, y2 } of visible) {
     if (!PIPE_KINDS.has(el.kind)) continue;
