@@ -1,0 +1,234 @@
+// One borehole of values the fields accept but no axis holds (SPT counts
+// negative, tiny and huge; core recoveries of −5, 150 and 123456 %), with
+// four water levels and two samples at one depth and a 60-character sample
+// label: on screen, in the printed PDF and in the exported SVG file every
+// mark of the SPT, core, water and samples columns stays inside its column,
+// no water symbol or sample box covers another, no text is smaller than 0.6 ×
+// the font size, and librsvg draws the file's hatches without light seams.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { hostileValuesBorehole, storeSite } from '../fixtures/print.mjs';
+import { rsvgToPng } from '../fixtures/svgSheets.mjs';
+import { Keys, makeTempDir, startStralo } from './driver.mjs';
+import { pageWords } from './pdf.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const SITE_CODE = '2026-937';
+/** The print's own tolerance for a pixel of a hatch lighter than its background (0–255 grey). */
+const LIGHTER = 12;
+
+/**
+ * Runs in a document holding sheets (the program, or the SVG file shown on
+ * its own): per sheet, the boxes of the symbol columns and the body, and
+ * everything wrong with the marks drawn in them. Self-contained (sent as text).
+ */
+function sheetGeometry(root) {
+  const titles = { samples: 'Vzorky', water: 'HPV', tests: 'SPT (N)', core: 'Výnos / RQD' };
+  const TOL = 0.05;
+  const n = (el, a) => Number(el.getAttribute(a));
+  const pages = [...root.querySelectorAll('svg.log-page')];
+  return pages.map((page) => {
+    const faults = [];
+    const fs = n(page, 'font-size');
+    const clip = page.querySelector('clipPath rect');
+    const body = { x: n(clip, 'x'), w: n(clip, 'width'), top: n(clip, 'y'), bottom: n(clip, 'y') + n(clip, 'height') };
+    const headings = [...page.querySelectorAll(':scope > rect')].filter((r) => r.getAttribute('stroke-width') === '0.24');
+    const boldTexts = [...page.querySelectorAll(':scope > text[font-weight="bold"]')];
+    const columns = {};
+    for (const r of headings) {
+      const x = n(r, 'x');
+      const w = n(r, 'width');
+      const title = boldTexts
+        .filter((t) => n(t, 'x') > x && n(t, 'x') < x + w && n(t, 'y') > n(r, 'y') && n(t, 'y') < n(r, 'y') + 14)
+        .map((t) => t.textContent.trim())
+        .join(' ');
+      for (const [id, text] of Object.entries(titles)) if (title === text) columns[id] = { x, w };
+    }
+    for (const id of Object.keys(titles)) if (!columns[id]) faults.push(`no ${id} column`);
+    const group = page.querySelector(':scope > g[clip-path]');
+    const drawn = [...group.querySelectorAll('*')].filter((el) => !el.closest('.ui'));
+    const boxOf = (el) => {
+      const b = el.getBBox();
+      return { left: b.x, right: b.x + b.width, top: b.y, bottom: b.y + b.height };
+    };
+    const inColumn = {};
+    for (const el of drawn) {
+      const b = boxOf(el);
+      if (b.right - b.left <= 0 && b.bottom - b.top <= 0) continue;
+      // The end of the borehole is marked across the whole body.
+      if (el.localName === 'line' && Math.abs(n(el, 'x1') - body.x) < TOL && Math.abs(n(el, 'x2') - body.x - body.w) < TOL) continue;
+      for (const [id, c] of Object.entries(columns)) {
+        if (Math.min(b.right, c.x + c.w) - Math.max(b.left, c.x) <= TOL) continue;
+        (inColumn[id] ??= []).push(el);
+        const outside = b.left < c.x - TOL || b.right > c.x + c.w + TOL || b.top < body.top - TOL || b.bottom > body.bottom + TOL;
+        if (outside) faults.push(`${el.localName} "${el.textContent}" of the ${id} column covers x ${b.left.toFixed(2)}–${b.right.toFixed(2)}, y ${b.top.toFixed(2)}–${b.bottom.toFixed(2)}; the column is x ${c.x}–${c.x + c.w}`);
+      }
+      if (el.localName === 'text' && el.textContent !== '') {
+        const size = Number(el.closest('[font-size]').getAttribute('font-size'));
+        if (size < 0.6 * fs - 1e-6) faults.push(`"${el.textContent}" is drawn at ${size} mm, below 0.6 × ${fs} mm`);
+      }
+    }
+    // Water symbols, and sample boxes and drops, never cover one another.
+    const symbols = {
+      water: (inColumn.water ?? []).filter((el) => el.localName === 'polygon'),
+      samples: (inColumn.samples ?? []).filter((el) => el.localName === 'path' || (el.localName === 'rect' && el.getAttribute('stroke'))),
+    };
+    for (const [id, list] of Object.entries(symbols)) {
+      const boxes = list.map(boxOf);
+      boxes.forEach((a, i) => {
+        for (const b of boxes.slice(i + 1)) {
+          if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > TOL && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > TOL) {
+            faults.push(`two ${id} symbols cover each other at y ${a.top.toFixed(2)} and ${b.top.toFixed(2)}`);
+          }
+        }
+      });
+    }
+    // Hatched shapes of the body big enough to look inside.
+    const hatches = drawn
+      .filter((el) => el.localName === 'rect' && /^url\(#/.test(el.getAttribute('fill') ?? ''))
+      .map((el) => ({ x: n(el, 'x'), y: n(el, 'y'), w: n(el, 'width'), h: n(el, 'height'), fill: el.getAttribute('fill') }))
+      .filter((r) => r.w >= 5 && r.h >= 5);
+    return { fs, body, columns, faults, counts: { water: symbols.water.length, samples: symbols.samples.length }, hatches };
+  });
+}
+
+/** Runs in the program: shows the file alone in a frame without the interface's styles and measures it there. */
+async function fileGeometry(text, geometrySource) {
+  const geometry = (0, eval)(`(${geometrySource})`);
+  const frame = document.createElement('iframe');
+  frame.style.cssText = 'position:fixed;left:0;top:0;width:400px;height:400px;border:0;opacity:0;pointer-events:none';
+  const loaded = new Promise((r) => frame.addEventListener('load', r, { once: true }));
+  document.body.append(frame);
+  await loaded;
+  try {
+    const doc = frame.contentDocument;
+    const root = doc.importNode(new DOMParser().parseFromString(text, 'image/svg+xml').documentElement, true);
+    doc.replaceChild(root, doc.documentElement);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return geometry(root);
+  } finally {
+    frame.remove();
+  }
+}
+
+/** The words of the printed page inside the body that reach into a symbol column and do not lie within it, or are too small. */
+function pdfFaults(words, sheet) {
+  const faults = [];
+  const TOL = 0.3;
+  for (const w of words) {
+    if (w.y2 < sheet.body.top || w.y1 > sheet.body.bottom) continue;
+    for (const [id, c] of Object.entries(sheet.columns)) {
+      if (Math.min(w.x2, c.x + c.w) - Math.max(w.x1, c.x) <= TOL) continue;
+      if (w.x1 < c.x - TOL || w.x2 > c.x + c.w + TOL) faults.push(`"${w.text}" lies at x ${w.x1.toFixed(2)}–${w.x2.toFixed(2)}, across the ${id} column ${c.x}–${c.x + c.w}`);
+      else if (w.y2 - w.y1 < 0.6 * sheet.fs) faults.push(`"${w.text}" in the ${id} column is ${(w.y2 - w.y1).toFixed(2)} mm tall`);
+    }
+  }
+  return faults;
+}
+
+/** Grey pixels of a PNG file (white under transparency). */
+function greyPixels(file) {
+  const [width, height] = execFileSync('identify', ['-format', '%w %h', file], { encoding: 'utf8' }).split(' ').map(Number);
+  const data = execFileSync('convert', [file, '-background', 'white', '-alpha', 'remove', '-colorspace', 'gray', '-depth', '8', 'gray:-'], { maxBuffer: 1 << 30 });
+  return { width, height, data };
+}
+
+/** Pixels inside each hatched shape lighter than the shape's background (its most common grey). */
+function seamFaults(img, pxPerMm, hatches, label) {
+  const faults = [];
+  const px = (mm) => Math.round(mm * pxPerMm);
+  for (const f of hatches) {
+    const counts = new Map();
+    const values = [];
+    for (let y = px(f.y + 0.5); y < px(f.y + f.h - 0.5); y++) {
+      for (let x = px(f.x + 0.5); x < px(f.x + f.w - 0.5); x++) {
+        const v = img.data[y * img.width + x];
+        values.push(v);
+        counts.set(v, (counts.get(v) ?? 0) + 1);
+      }
+    }
+    const background = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0];
+    const light = values.filter((v) => v > background + LIGHTER).length;
+    if (light > 0) faults.push(`${label}, ${f.fill} at ${f.x},${f.y} mm: ${light} of ${values.length} pixels lighter than its background ${background}`);
+  }
+  return faults;
+}
+
+describe('a borehole of hostile values on the sheet, on paper and in the SVG file', () => {
+  let app;
+  let dir;
+  let screen;
+  before(async () => {
+    dir = makeTempDir('stralo-hostile-sheet-');
+    app = await startStralo({ cwd: dir });
+    await app.waitForElement('button.code', { timeoutMs: 30_000 });
+    await storeSite(app, 'Nepřátelské hodnoty', SITE_CODE, [hostileValuesBorehole()]);
+    await app.waitForElement('button.code', { timeoutMs: 30_000 });
+    await app.evaluate((code) => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code).click(), SITE_CODE);
+    await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Otevřít všechny vrty v záložkách'));
+    await app.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Otevřít všechny vrty v záložkách').click());
+    await app.waitForElement('.sheet svg.log-page');
+    // The four symbol columns are switched on in the "Vzhled profilu" panel.
+    await app.keys(Keys.Alt, '9');
+    await app.waitForElement('[aria-label="Vzhled profilu"] select');
+    await app.evaluate(async () => {
+      const panel = document.querySelector('[aria-label="Vzhled profilu"]');
+      const find = (title) => [...panel.querySelectorAll('label.check')].find((l) => l.textContent.trim() === title);
+      if (!find('SPT (N)')) [...panel.querySelectorAll('button')].find((b) => b.textContent.includes('Sloupce')).click();
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      for (const title of ['Vzorky', 'HPV', 'SPT (N)', 'Výnos / RQD']) {
+        const box = find(title).querySelector('input');
+        if (!box.checked) box.click();
+      }
+    });
+    screen = await app.evaluate(async (source) => {
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return (0, eval)(`(${source})`)(document);
+    }, sheetGeometry.toString());
+  });
+  after(async () => {
+    await app?.stop();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('on screen: every mark inside its column, none over another, none too small', () => {
+    assert.equal(screen.length, 1, 'one sheet');
+    assert.deepEqual(screen[0].faults, []);
+    assert.deepEqual(screen[0].counts, { water: 4, samples: 3 });
+  });
+
+  test('printed: every word of the symbol columns inside its column and readable', async () => {
+    const file = join(dir, 'hostile.pdf');
+    assert.deepEqual(await app.printToFile(file), { pages: 1 });
+    const words = pageWords(file)[0];
+    assert.deepEqual(pdfFaults(words, screen[0]), []);
+    // The values are written as typed; the long label is cut, not shrunk away.
+    const texts = words.map((w) => w.text);
+    for (const value of ['-987654', '0.000001234', '98765432109', '-5/10', '150/40', '123456/90', 'U1', 'D1']) assert.ok(texts.includes(value), `"${value}" on paper`);
+    assert.ok(texts.some((t) => t.endsWith('…')), 'the long sample label ends in "…"');
+  });
+
+  test('exported: the file draws the same geometry, and librsvg draws its hatches without seams at 150 and 300 dpi', async () => {
+    const path = join(dir, 'hostile.svg');
+    await app.setNextFileDialogAnswer(path);
+    await app.keys(Keys.Control, 'e');
+    for (let i = 0; i < 400 && !(existsSync(path) && readFileSync(path, 'utf8').endsWith('</svg>\n')); i++) await sleep(25);
+    const text = readFileSync(path, 'utf8');
+    const file = await app.evaluate(fileGeometry, text, sheetGeometry.toString());
+    assert.equal(file.length, 1, 'one sheet in the file');
+    assert.deepEqual(file[0].faults, []);
+    assert.deepEqual(file[0].counts, screen[0].counts);
+    assert.ok(file[0].hatches.length >= 5, `hatched layers: ${file[0].hatches.length}`);
+    const faults = [];
+    for (const dpi of [150, 300]) {
+      const pxPerMm = dpi / 25.4;
+      const png = rsvgToPng(path, join(dir, `hostile-${dpi}.png`), pxPerMm);
+      faults.push(...seamFaults(greyPixels(png), pxPerMm, file[0].hatches, `${dpi} dpi`));
+    }
+    assert.deepEqual(faults, []);
+  });
+});
