@@ -5,6 +5,7 @@
 // reads it.
 import { flushSync, untrack } from 'svelte';
 import { boreholeDepth, newBorehole, newSite, type Borehole, type Site } from '../records/records';
+import { wellFormedDeep } from '../records/wellFormed';
 import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo/demo';
 import { readSites } from './siteReader';
@@ -510,8 +511,9 @@ export class Store {
     // Text that is not JSON ends the load (and the frame shows it); valid JSON
     // of the wrong shape is read as far as it makes sense and rewritten by the
     // first pass.
-    if (texts.options) this.options = normalizeOptions(JSON.parse(texts.options));
-    if (texts.templates) this.templates = storedTemplates(JSON.parse(texts.templates));
+    // A stored text may hold lone surrogates (an older version wrote them).
+    if (texts.options) this.options = normalizeOptions(wellFormedDeep(JSON.parse(texts.options)));
+    if (texts.templates) this.templates = storedTemplates(wellFormedDeep(JSON.parse(texts.templates)));
     if (texts.session) {
       const session = storedSession(JSON.parse(texts.session));
       this.tabs = session.tabs;
