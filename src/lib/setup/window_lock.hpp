@@ -4,7 +4,8 @@
 // edits, so the window program holds an exclusive flock on the file for its
 // whole run. Other SQLite clients (the command-line driver, sqlite3) never
 // take flock locks and are not blocked: on a local file system flock and
-// record locks are independent. Network file systems emulate flock with a
+// record locks are independent. The command-line driver looks at the lock
+// before each write and refuses it while a window holds the file. Network file systems emulate flock with a
 // whole-file record lock, which would block every other SQLite client; there
 // the lock is taken on a file beside the database instead.
 #include <filesystem>
