@@ -92,7 +92,14 @@ export async function run(rounds = 21) {
 
   const keystroke = [];
   const pass = [];
-  const layer = store.sites[10].boreholes[5].layers[20];
+  // Only the boreholes open in a tab are watched at every depth: the edited
+  // one is opened first, and the pass that records the new tab goes before
+  // the measured ones.
+  const borehole = store.sites[10].boreholes[5];
+  store.open(borehole.id);
+  flushSync();
+  await store.flush();
+  const layer = borehole.layers[20];
   requests = 0;
   for (let r = 0; r < rounds; r++) {
     t0 = performance.now();
