@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "lib/files/database_guard.hpp"
 #include "lib/print/print_setup.hpp"
 
 namespace stralo::shell {
@@ -22,7 +23,7 @@ struct RunningPrint {
   std::function<void(SheetPrintEnd)> done;
   bool reported = false;      // `done` was called
   bool titled = false;        // the file's title is set
-  std::string drawing_error;  // a sheet that failed to draw
+  std::string failure;  // a sheet that failed to draw, or a refused output file
 
   ~RunningPrint() {
     for (RsvgHandle* page : pages) g_object_unref(page);
@@ -55,6 +56,42 @@ void report(RunningPrint* run, GtkPrintOperationResult result, std::string error
   done(std::move(end));
 }
 
+// The file "Print to File" writes, as the print system's file printer names
+// it: the chosen file, or the proposed folder and name with the format's
+// extension.
+std::optional<std::string> file_output_target(GtkPrintSettings* settings) {
+  if (!settings) return std::nullopt;
+  if (const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    if (!path) return std::nullopt;
+    std::string out = path;
+    g_free(path);
+    return out;
+  }
+  const gchar* base = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME);
+  if (!base) return std::nullopt;
+  const gchar* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+  const gchar* dir = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR);
+  std::string name = std::string(base) + "." + (format ? format : "pdf");
+  if (dir) return std::string(dir) + "/" + name;
+  gchar* cwd = g_get_current_dir();
+  std::string out = std::string(cwd) + "/" + name;
+  g_free(cwd);
+  return out;
+}
+
+// The settings are final once the dialog has closed and before anything is
+// drawn or written: a file that is the open database is refused here.
+void on_begin_print(GtkPrintOperation* operation, GtkPrintContext*, gpointer data) {
+  auto* run = static_cast<RunningPrint*>(data);
+  auto target = file_output_target(gtk_print_operation_get_print_settings(operation));
+  if (!target) return;
+  if (auto refused = database_refusal(*target)) {
+    run->failure = *refused;
+    gtk_print_operation_cancel(operation);
+  }
+}
+
 void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint, GtkPageSetup* setup, gpointer data) {
   // Whatever the dialog offered, every sheet prints on its own paper.
   apply_sheet_paper(setup, static_cast<RunningPrint*>(data)->job.paper);
@@ -80,8 +117,8 @@ void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint p
   RsvgRectangle viewport{0, 0, box.width_mm, box.height_mm};
   GError* error = nullptr;
   if (!rsvg_handle_render_document(run->pages[static_cast<std::size_t>(page_nr)], cr, &viewport, &error)) {
-    if (run->drawing_error.empty())
-      run->drawing_error = "sheet " + std::to_string(page_nr + 1) + " could not be drawn: " + (error ? error->message : "");
+    if (run->failure.empty())
+      run->failure = "sheet " + std::to_string(page_nr + 1) + " could not be drawn: " + (error ? error->message : "");
     if (error) g_error_free(error);
     gtk_print_operation_cancel(operation);
   }
@@ -90,7 +127,7 @@ void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint p
 
 void on_done(GtkPrintOperation* operation, GtkPrintOperationResult result, gpointer data) {
   auto* run = static_cast<RunningPrint*>(data);
-  if (!run->drawing_error.empty()) return report(run, GTK_PRINT_OPERATION_RESULT_ERROR, run->drawing_error);
+  if (!run->failure.empty()) return report(run, GTK_PRINT_OPERATION_RESULT_ERROR, run->failure);
   if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
     GError* error = nullptr;
     gtk_print_operation_get_error(operation, &error);
@@ -158,6 +195,10 @@ void offer_fit_choices(GtkPrintUnixDialog* dialog) {
 std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob job, GtkPrintSettings* settings,
                                              std::function<void(SheetPrintEnd)> done) {
   if (job.pages.empty()) return "there is no sheet to print";
+  // Printing straight into a file opens it at once.
+  if (job.pdf_path) {
+    if (auto refused = database_refusal(*job.pdf_path)) return refused;
+  }
   auto run = std::make_unique<RunningPrint>();
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
     const std::string& markup = job.pages[i];
@@ -190,6 +231,7 @@ std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob jo
   if (run->job.pdf_path) gtk_print_operation_set_export_filename(operation, run->job.pdf_path->c_str());
 
   RunningPrint* raw = run.release();
+  g_signal_connect(operation, "begin-print", G_CALLBACK(on_begin_print), raw);
   g_signal_connect(operation, "request-page-setup", G_CALLBACK(on_request_page_setup), raw);
   g_signal_connect(operation, "draw-page", G_CALLBACK(on_draw_page), raw);
   g_signal_connect(operation, "done", G_CALLBACK(on_done), raw);
