@@ -7,9 +7,11 @@ import './styles/symbols.css';
 import './styles/global.css';
 import App from './shell/App.svelte';
 import { loadInterfaceFonts, startedOrAfter } from './shell/startup/startup';
+import { keepTypedTextWellFormed } from './shell/typedText';
 import { offerSaveBeforeClose } from './state/saving/closeSave';
 import { store } from './state/store.svelte';
 
 offerSaveBeforeClose(store);
+keepTypedTextWellFormed();
 
 void startedOrAfter(Promise.all([store.started, loadInterfaceFonts()])).then(() => mount(App, { target: document.body }));

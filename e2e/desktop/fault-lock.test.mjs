@@ -61,8 +61,8 @@ test('a foreign write lock of ten seconds fails a save visibly and loses no edit
   const lockedAt = Date.now();
   try {
     await setText(app, 'Popis', 'Ornice během zámku');
-    // The pass waits out the busy timeout, then reports the lock.
-    await app.waitFor(() => document.querySelector('footer.status')?.textContent.includes('Neuloženo: database is locked'), {
+    // The pass waits out the busy timeout, then reports the lock and the borehole it kept unsaved.
+    await app.waitFor(() => /Neuloženo: vrt „J-1“ .*database is locked/.test(document.querySelector('footer.status')?.textContent ?? ''), {
       timeoutMs: 9_000,
     });
     // Editing goes on meanwhile: the form and the sheet take the next edit.

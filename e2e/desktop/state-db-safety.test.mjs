@@ -390,31 +390,39 @@ test('SIGTERM right after the last key saves it into the file alone; the private
   assert.deepEqual(own(), [], "this run's font folder is gone");
 });
 
-test('a database file that cannot be written stops the start with a box and exit code 1', { timeout: 60_000 }, async () => {
-  // Root may write any file: the program runs as an unprivileged user.
-  const dir = freshDir();
-  chmodSync(dir, 0o777);
-  const db = join(dir, 'stralo.db');
-  cmd(db, [{ cmd: 'db_info', args: {} }]);
-  chmodSync(db, 0o444);
-  for (const sub of ['config', 'data', 'cache', 'state']) {
-    mkdirSync(join(dir, sub), { recursive: true });
-    chmodSync(join(dir, sub), 0o777);
-  }
-  const env = {};
-  if (process.env.XAUTHORITY) {
-    env.XAUTHORITY = join(dir, 'Xauthority');
-    copyFileSync(process.env.XAUTHORITY, env.XAUTHORITY);
-    chmodSync(env.XAUTHORITY, 0o644);
-  }
-  const before = statSync(db).mtimeMs;
-  const run = start(dir, db, { prefix: ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'], env });
-  const box = await errorBox(run);
-  keys(box, 'Return');
-  assert.equal(await exitCode(run), 1);
-  assert.match(run.stderr, new RegExp(`Databázi ${db.replace(/[.]/g, '\\.')} nelze otevřít: do souboru nelze zapisovat \\(Permission denied\\)`));
-  assert.equal(statSync(db).mtimeMs, before);
-});
+for (const [what, unwritable] of [
+  ['a database file', ''],
+  ['a write-ahead log beside a writable database file', '-wal'],
+]) {
+  test(`${what} that cannot be written stops the start with a box and exit code 1`, { timeout: 60_000 }, async () => {
+    // Root may write any file: the program runs as an unprivileged user.
+    const dir = freshDir();
+    chmodSync(dir, 0o777);
+    const db = join(dir, 'stralo.db');
+    cmd(db, [{ cmd: 'db_info', args: {} }]);
+    chmodSync(db, 0o666);
+    if (unwritable) writeFileSync(db + unwritable, '');
+    chmodSync(db + unwritable, 0o444);
+    for (const sub of ['config', 'data', 'cache', 'state']) {
+      mkdirSync(join(dir, sub), { recursive: true });
+      chmodSync(join(dir, sub), 0o777);
+    }
+    const env = {};
+    if (process.env.XAUTHORITY) {
+      env.XAUTHORITY = join(dir, 'Xauthority');
+      copyFileSync(process.env.XAUTHORITY, env.XAUTHORITY);
+      chmodSync(env.XAUTHORITY, 0o644);
+    }
+    const before = statSync(db).mtimeMs;
+    const run = start(dir, db, { prefix: ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'], env });
+    const box = await errorBox(run);
+    keys(box, 'Return');
+    assert.equal(await exitCode(run), 1);
+    const named = (db + unwritable).replace(/[.]/g, '\\.');
+    assert.match(run.stderr, new RegExp(`Databázi ${db.replace(/[.]/g, '\\.')} nelze otevřít: do souboru nelze zapisovat \\(Permission denied\\): ${named}`));
+    assert.equal(statSync(db).mtimeMs, before);
+  });
+}
 
 test('"Zavřít bez uložení" in the box of a failed save ends the program without the edit', { timeout: 90_000 }, async () => {
   const dir = freshDir();

@@ -160,6 +160,33 @@ std::string why_not_writable(const std::string& path) {
     return std::string("do souboru nelze zapisovat (") + std::strerror(errno) + ")";
 }
 
+// The main file may be writable while a companion is not (a read-only -wal
+// or -shm left by another user): SQLite then opens the database read-only
+// all the same, and every save fails later. A write transaction that changes
+// the header and is rolled back proves, at the start, that the program can
+// write. Another writer holding its lock right now proves nothing either
+// way; the start does not wait for it.
+Status prove_writable(Connection& conn, const std::string& path, std::int64_t user_version) {
+    sqlite3_busy_timeout(conn.get(), 0);
+    auto probe = conn.exec_batch("BEGIN IMMEDIATE;\nPRAGMA user_version = " + std::to_string(user_version) + ";\n");
+    const int code = sqlite3_errcode(conn.get()) & 0xff;
+    if (conn.in_transaction()) (void)conn.exec_batch("ROLLBACK;");
+    sqlite3_busy_timeout(conn.get(), 5000);
+    if (probe || code == SQLITE_BUSY || code == SQLITE_LOCKED) return {};
+    // Name the companion that refuses, with the system's reason.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string companion = path + suffix;
+        if (::access(companion.c_str(), F_OK) != 0) continue;
+        int fd = ::open(companion.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        return Error{std::string("do souboru nelze zapisovat (") + std::strerror(errno) + "): " + companion};
+    }
+    return Error{"do databáze nelze zapisovat (" + probe.message() + "): " + path};
+}
+
 }  // namespace
 
 namespace {
@@ -215,6 +242,9 @@ Result<Connection> open_db(const std::filesystem::path& path) {
 
     if (auto s = conn.exec_batch(kPragmas); !s) return s.error();
     if (auto s = migrate(conn); !s) return s.error();
+    auto version = read_user_version(conn);
+    if (!version) return version.error();
+    if (auto s = prove_writable(conn, text, version.value()); !s) return s.error();
     return conn;
 }
 

@@ -188,14 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string&) { return std::string("path contains a NUL character"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// SQLite would open the file read-only without a word and every save would
-// fail later. The open runs in a child that, under root (who may write any
-// file), takes an unprivileged user's identity first.
-TEST(OpenDbFile, AFileThatCannotBeWrittenIsAnOpenFailure) {
+// SQLite would open the database read-only without a word when the file or
+// its write-ahead log cannot be written, and every save would fail later.
+// The open runs in a child that, under root (who may write any file), takes
+// an unprivileged user's identity first.
+class OpenDbUnwritable : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OpenDbUnwritable, IsAnOpenFailureNamingTheFile) {
     TempDir dir;
     const fs::path path = dir / "stralo.db";
     ASSERT_TRUE(open_db(path).ok());
-    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path unwritable = path.string() + GetParam();
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, read_only | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    if (!fs::exists(unwritable)) write_file(unwritable, "");
+    fs::permissions(unwritable, read_only);
     fs::permissions(dir.path(), fs::perms::all);
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
@@ -218,7 +225,23 @@ TEST(OpenDbFile, AFileThatCannotBeWrittenIsAnOpenFailure) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(text, "do souboru nelze zapisovat (Permission denied): " + path.string());
+    EXPECT_EQ(text, "do souboru nelze zapisovat (Permission denied): " + unwritable.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenDbFile, OpenDbUnwritable, ::testing::Values("", "-wal"),
+                         [](const auto& info) { return std::string(*info.param ? "wal" : "database"); });
+
+// Another writer holding its lock at the start proves nothing about this
+// program's right to write; the start neither waits for it nor fails.
+TEST(OpenDbFile, AWriteLockHeldElsewhereDoesNotStopTheOpen) {
+    TempDir dir;
+    const fs::path path = dir / "stralo.db";
+    auto other = open_db(path);
+    ASSERT_TRUE(other.ok()) << other.message();
+    ASSERT_TRUE(other.value().exec_batch("BEGIN IMMEDIATE; INSERT INTO meta VALUES ('k', 'v');").ok());
+    auto opened = open_db(path);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    EXPECT_FALSE(opened.value().in_transaction());
 }
 
 TEST(OpenDbFile, UriNamesAreAccepted) {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
 import { defaultOptions } from '../sheet/options';
 import { fakeStorage, type FakeStorage } from './storage/fakeStorage';
-import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, Store } from './store.svelte';
+import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, SAVE_RETRY_MS, Store } from './store.svelte';
 
 vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
 
@@ -589,7 +589,7 @@ describe('save passes', () => {
     expect(calls().slice(2)).toEqual(['saveBorehole A-1 novější@0', 'info']);
   });
 
-  it('a failing call ends the pass; the next change resends exactly what is still unsaved', async () => {
+  it('a record that fails is named, the rest of the pass goes on, and the failed one is tried again by itself', async () => {
     const { fake, store } = await loaded();
     await opened(store, ...store.sites.flatMap((s) => s.boreholes));
     const calls = callsFrom(fake);
@@ -600,28 +600,84 @@ describe('save passes', () => {
       s.notes = 'x';
       s.boreholes.forEach((b) => (b.notes = 'x'));
     });
+    store.options.margin = 11;
     fake.failWhen = (line) => (line === 'saveBorehole A-2@1' ? new Error('UNIQUE constraint failed: layers.id') : null);
     await autosave(store);
-    expect(calls()).toEqual(['saveSite Alfa@0', 'saveBorehole A-1@0', 'saveBorehole A-2@1']);
-    expect(store.save).toEqual({ status: 'error', at: '10:00', error: 'UNIQUE constraint failed: layers.id' });
-    expect(store.dbInfo).toBe(infoBefore);
+    expect(calls()).toEqual([
+      'saveSite Alfa@0', 'saveBorehole A-1@0', 'saveBorehole A-2@1', 'saveSite Beta@1', 'saveBorehole B-1@0',
+      'setSetting options', 'info',
+    ]);
+    expect(store.save).toEqual({
+      status: 'error',
+      at: '10:00',
+      error: 'vrt „A-2“ (lokalita „Alfa“): UNIQUE constraint failed: layers.id',
+    });
+    expect(store.dbInfo).not.toBe(infoBefore);
+    expect([...fake.boreholes.values()].map((b) => [b.borehole.name, b.borehole.notes])).toEqual([
+      ['A-1', 'x'], ['A-2', ''], ['B-1', 'x'],
+    ]);
 
-    // Nothing retries by itself.
-    await vi.advanceTimersByTimeAsync(5 * SAVE_DELAY_MS);
-    expect(calls()).toHaveLength(3);
+    // The retry, without any further change, sends exactly what is still unsaved.
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS - 10);
+    expect(calls()).toHaveLength(7);
+    await vi.advanceTimersByTimeAsync(10);
+    await idle(store);
+    expect(calls().slice(7)).toEqual(['saveBorehole A-2@1']);
+    expect(store.save.status).toBe('error');
 
     fake.failWhen = null;
-    store.zoom = 2; // not persistent: still nothing
-    await autosave(store);
-    expect(calls()).toHaveLength(3);
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
+    await idle(store);
+    expect(calls().slice(8)).toEqual(['saveBorehole A-2@1', 'info']);
+    expect(store.save).toEqual({ status: 'saved', at: expect.stringMatching(/^\d\d:\d\d$/), error: '' });
+    // Saved: nothing more is tried.
+    await vi.advanceTimersByTimeAsync(5 * SAVE_RETRY_MS);
+    expect(calls()).toHaveLength(10);
+  });
 
-    store.options.margin = 11;
+  it('a storage that refuses everything names the first record and counts the failures; it is retried until it takes them', async () => {
+    const { fake, store } = await loaded();
+    await opened(store, ...store.sites.flatMap((s) => s.boreholes));
+    const calls = callsFrom(fake);
+    store.sites[0].boreholes.forEach((b) => (b.notes = 'během zámku'));
+    fake.failWhen = () => new Error('database is locked');
     await autosave(store);
-    expect(calls().slice(3)).toEqual([
-      'saveBorehole A-2@1', 'saveSite Beta@1', 'saveBorehole B-1@0', 'setSetting options', 'info',
-    ]);
+    expect(calls()).toEqual(['saveBorehole A-1@0', 'saveBorehole A-2@1']);
+    expect(store.save.error).toBe('vrt „A-1“ (lokalita „Alfa“): database is locked (neuložených záznamů: 2)');
+    for (let i = 0; i < 3; i++) await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
+    await idle(store);
+    expect(calls()).toHaveLength(8);
+    expect(store.save.status).toBe('error');
+
+    fake.failWhen = null; // the lock is gone
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
+    await idle(store);
     expect(store.save.status).toBe('saved');
-    expect(store.save.error).toBe('');
+    expect([...fake.boreholes.values()].filter((b) => b.borehole.notes === 'během zámku')).toHaveLength(2);
+  });
+
+  it('steady changes every 50 ms reach storage within a second and then every second, each pass with the latest text', async () => {
+    const { fake, store } = await loaded();
+    const borehole = store.sites[0].boreholes[0];
+    await opened(store, borehole);
+    let elapsed = 0;
+    const sent: [number, number][] = []; // when a pass sent the borehole, and how much of the text
+    const save = fake.saveBorehole;
+    fake.saveBorehole = (siteId, b, position) => {
+      sent.push([elapsed, b.notes.length]);
+      return save(siteId, b, position);
+    };
+    for (; elapsed < 3000; elapsed += 50) {
+      borehole.notes += 'a';
+      flushSync();
+      await vi.advanceTimersByTimeAsync(50);
+    }
+    await idle(store);
+    expect(sent.length).toBeGreaterThanOrEqual(3);
+    expect(sent[0][0]).toBeLessThan(1000);
+    for (let i = 1; i < sent.length; i++) expect(sent[i][0] - sent[i - 1][0]).toBeLessThanOrEqual(1000);
+    // Each pass carries every change made before it began.
+    for (const [at, length] of sent) expect(length).toBe(at / 50 + 1);
   });
 
   it('replacing all data by the demonstration writes the new sites, then deletes the old ones', async () => {

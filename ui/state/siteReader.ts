@@ -22,6 +22,7 @@ import {
   type Borehole,
   type Site,
 } from '../records/records';
+import { wellFormed } from '../records/wellFormed';
 
 type Kind = 'text' | 'number' | 'textOrNull';
 type Loose = Record<string, unknown>;
@@ -159,7 +160,9 @@ const refuseAll: Refuse = (message) => {
 function field(raw: Loose, key: string, kind: Kind, fallback: unknown, where: string, refuse: Refuse): unknown {
   const v = raw[key];
   if (v !== undefined && v !== null) {
-    if (kind === 'number' ? typeof v === 'number' && Number.isFinite(v) : typeof v === 'string') return v;
+    if (kind === 'number') {
+      if (typeof v === 'number' && Number.isFinite(v)) return v;
+    } else if (typeof v === 'string') return wellFormed(v);
     refuse(`${where}: pole „${key}“ má nesprávný typ`);
   }
   return kind === 'text' ? fallback : null;
@@ -185,7 +188,8 @@ function objects(items: unknown[], where: (i: number) => string, refuse: Refuse)
 
 /** A fresh id when the given one is missing or already taken; records the id as taken. */
 function uniqueId(raw: unknown, taken: Set<string>): string {
-  const id = typeof raw === 'string' && raw !== '' && !taken.has(raw) ? raw : newId();
+  const given = typeof raw === 'string' ? wellFormed(raw) : '';
+  const id = given !== '' && !taken.has(given) ? given : newId();
   taken.add(id);
   return id;
 }
@@ -261,6 +265,7 @@ export function readSites(
       refuse(`${where}: pole „id“ má nesprávný typ`);
       id = undefined;
     }
+    if (typeof id === 'string') id = wellFormed(id);
     if (typeof id === 'string' && id !== '' && siteIds.has(id)) {
       skipped++;
       continue;

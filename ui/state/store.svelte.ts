@@ -5,6 +5,7 @@
 // reads it.
 import { flushSync, untrack } from 'svelte';
 import { boreholeDepth, newBorehole, newSite, type Borehole, type Site } from '../records/records';
+import { wellFormedDeep } from '../records/wellFormed';
 import { builtInTemplates, isBuiltInTemplateName, normalizeOptions, type OutputOptions, type Template } from '../sheet/options';
 import { demoSites } from './demo/demo';
 import { readSites } from './siteReader';
@@ -54,7 +55,12 @@ export type SettingKey = (typeof SETTING_KEYS)[number];
 /** Key of the older local-storage copy, read once at first start and never written. */
 export const LEGACY_KEY = 'stralo-v1';
 
+/** Quiet time after the last change before a pass runs. */
 export const SAVE_DELAY_MS = 250;
+/** The longest a change waits for its pass while changes keep coming. */
+export const SAVE_MAX_WAIT_MS = 1000;
+/** A failed pass is tried again after this long, until one succeeds. */
+export const SAVE_RETRY_MS = 3000;
 
 /** Change fingerprint of a site at a position (its boreholes and `updatedAt` left out). */
 export function siteFingerprint(site: Site | SiteFields, position: number): string {
@@ -113,6 +119,30 @@ export function storedSession(value: unknown): { tabs: string[]; active: string 
 
 function errorText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
+}
+
+/** How the status names a site or a borehole whose save failed. */
+function siteLabel(name: string): string {
+  return `lokalita „${name}“`;
+}
+
+function boreholeLabel(name: string, site: string): string {
+  return site === '' ? `vrt „${name}“` : `vrt „${name}“ (lokalita „${site}“)`;
+}
+
+/** The site name kept in a site fingerprint. */
+function fingerprintName(fp: string): string {
+  try {
+    const [fields] = JSON.parse(fp) as [{ name?: unknown }];
+    return typeof fields?.name === 'string' ? fields.name : '';
+  } catch {
+    return '';
+  }
+}
+
+/** The first failure of a pass, and how many calls failed in all when more did. */
+export function failureText(failures: readonly string[]): string {
+  return failures.length > 1 ? `${failures[0]} (neuložených záznamů: ${failures.length})` : failures[0];
 }
 
 function localTime(d = new Date()): string {
@@ -224,7 +254,12 @@ export class Store {
    * happen only there.
    */
   private loadedRecords = new WeakMap<Borehole, Borehole>();
+  /** The quiet-time timer of the next pass. */
   timer: ReturnType<typeof setTimeout> | null = null;
+  /** Bounds the wait of the first change since the last pass; pending only while `timer` is. */
+  private deadline: ReturnType<typeof setTimeout> | null = null;
+  /** The next try after a failed pass. */
+  private retry: ReturnType<typeof setTimeout> | null = null;
   running = false;
   again = false;
 
@@ -476,8 +511,9 @@ export class Store {
     // Text that is not JSON ends the load (and the frame shows it); valid JSON
     // of the wrong shape is read as far as it makes sense and rewritten by the
     // first pass.
-    if (texts.options) this.options = normalizeOptions(JSON.parse(texts.options));
-    if (texts.templates) this.templates = storedTemplates(JSON.parse(texts.templates));
+    // A stored text may hold lone surrogates (an older version wrote them).
+    if (texts.options) this.options = normalizeOptions(wellFormedDeep(JSON.parse(texts.options)));
+    if (texts.templates) this.templates = storedTemplates(wellFormedDeep(JSON.parse(texts.templates)));
     if (texts.session) {
       const session = storedSession(JSON.parse(texts.session));
       this.tabs = session.tabs;
@@ -668,19 +704,26 @@ export class Store {
   dispose(): void {
     this.stopWatcher?.();
     this.stopWatcher = null;
-    if (this.timer !== null) clearTimeout(this.timer);
-    this.timer = null;
+    this.cancelTimers();
   }
 
+  private cancelTimers(): void {
+    for (const t of [this.timer, this.deadline, this.retry]) if (t !== null) clearTimeout(t);
+    this.timer = this.deadline = this.retry = null;
+  }
+
+  /**
+   * Runs a pass once changes have been quiet for a moment, and at the latest
+   * a second after the first of them, so steady typing still reaches storage
+   * while it goes on.
+   */
   schedule(): void {
     // Before the load has finished there is nothing of the user's to save, and
     // a pass would write the initial state over the stored settings.
     if (!this.ready) return;
     if (this.timer !== null) clearTimeout(this.timer);
-    this.timer = setTimeout(() => {
-      this.timer = null;
-      void this.flush();
-    }, SAVE_DELAY_MS);
+    this.timer = setTimeout(() => void this.flush(), SAVE_DELAY_MS);
+    this.deadline ??= setTimeout(() => void this.flush(), SAVE_MAX_WAIT_MS);
   }
 
   /**
@@ -689,10 +732,7 @@ export class Store {
    * watcher's first run after the load schedules a pass anyway.
    */
   async flush(): Promise<void> {
-    if (this.timer !== null) {
-      clearTimeout(this.timer);
-      this.timer = null;
-    }
+    this.cancelTimers();
     if (!this.ready) return;
     if (this.running) {
       this.again = true;
@@ -704,6 +744,9 @@ export class Store {
       this.save = { status: 'saved', at: localTime(), error: '' };
     } catch (e) {
       this.save = { status: 'error', at: this.save.at, error: errorText(e) };
+      // What failed is tried again by itself: a lock that goes away or space
+      // that is freed needs no further edit to get the data saved.
+      this.retry ??= setTimeout(() => void this.flush(), SAVE_RETRY_MS);
     } finally {
       this.running = false;
       if (this.again) {
@@ -792,54 +835,88 @@ export class Store {
       writeOf(place.siteId)?.boreholes.push({ id, position: place.position, fp, record: place.borehole });
     }
 
+    // Each call stands on its own: a record that storage refuses is named
+    // and left for the next pass, and the rest of the pass goes on, so one
+    // bad record never keeps the others from being saved.
+    const failures: string[] = [];
+    const attempt = async (what: string | null, call: () => Promise<void>): Promise<boolean> => {
+      try {
+        await call();
+        return true;
+      } catch (e) {
+        failures.push(what === null ? errorText(e) : `${what}: ${errorText(e)}`);
+        return false;
+      }
+    };
+    const siteName = (siteId: string) => this.sitePlaces.get(siteId)?.site.name ?? '';
+
     const siteIds = [...writes.keys()].sort((a, b) => writes.get(a)!.position - writes.get(b)!.position);
     let wrote = false;
     for (const siteId of siteIds) {
       const w = writes.get(siteId)!;
-      if (w.fields && w.fp !== undefined) {
+      const fields = w.fields;
+      const siteFp = w.fp;
+      if (fields && siteFp !== undefined) {
         if (!wrote) this.save.status = 'saving';
-        await adapter.saveSite(w.fields, w.position);
-        this.lastSites.set(siteId, w.fp);
-        wrote = true;
+        const saved = await attempt(siteLabel(fields.name), async () => {
+          await adapter.saveSite(fields, w.position);
+          this.lastSites.set(siteId, siteFp);
+        });
+        wrote ||= saved;
       }
       w.boreholes.sort((a, b) => a.position - b.position);
       for (const b of w.boreholes) {
         const [, , copy] = JSON.parse(b.fp) as [string, number, Borehole];
-        await adapter.saveBorehole(siteId, copy, b.position);
-        // The text is kept only while the borehole is open for editing.
-        const kept = this.openWatches.has(b.record) ? b.fp : null;
-        this.lastBoreholes.set(b.id, { siteId, position: b.position, record: b.record, fingerprint: kept });
-        wrote = true;
+        const saved = await attempt(boreholeLabel(copy.name, siteName(siteId)), async () => {
+          await adapter.saveBorehole(siteId, copy, b.position);
+          // The text is kept only while the borehole is open for editing.
+          const kept = this.openWatches.has(b.record) ? b.fp : null;
+          this.lastBoreholes.set(b.id, { siteId, position: b.position, record: b.record, fingerprint: kept });
+        });
+        wrote ||= saved;
       }
     }
 
     if (lookForDeletions) {
-      for (const id of [...this.lastBoreholes.keys()]) {
+      for (const [id, saved] of [...this.lastBoreholes]) {
         if (this.boreholePlaces.has(id)) continue;
-        await adapter.deleteBorehole(id);
-        this.lastBoreholes.delete(id);
+        await attempt(`smazání ${boreholeLabel(saved.record.name, '')}`, async () => {
+          await adapter.deleteBorehole(id);
+          this.lastBoreholes.delete(id);
+        });
       }
-      for (const id of [...this.lastSites.keys()]) {
+      for (const [id, fp] of [...this.lastSites]) {
         if (this.sitePlaces.has(id)) continue;
-        await adapter.deleteSite(id);
-        this.lastSites.delete(id);
+        await attempt(`smazání ${siteLabel(fingerprintName(fp))}`, async () => {
+          await adapter.deleteSite(id);
+          this.lastSites.delete(id);
+        });
       }
     }
 
     for (const key of SETTING_KEYS) {
       const text = this.settingText(key);
       if (this.lastSettings.get(key) !== text) {
-        await adapter.setSetting(key, text);
-        this.lastSettings.set(key, text);
+        await attempt(null, async () => {
+          await adapter.setSetting(key, text);
+          this.lastSettings.set(key, text);
+        });
       }
     }
 
-    if (this.seedAfterSave) {
-      await adapter.setSetting('seeded', new Date().toISOString());
-      this.seedAfterSave = false;
+    if (this.seedAfterSave && failures.length === 0) {
+      await attempt(null, async () => {
+        await adapter.setSetting('seeded', new Date().toISOString());
+        this.seedAfterSave = false;
+      });
     }
 
-    if (wrote) this.dbInfo = await adapter.info();
+    if (wrote) {
+      await attempt(null, async () => {
+        this.dbInfo = await adapter.info();
+      });
+    }
+    if (failures.length > 0) throw new Error(failureText(failures));
   }
 }
 

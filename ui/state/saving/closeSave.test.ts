@@ -70,6 +70,6 @@ describe('finishSaving', () => {
     const { store, fake } = await started();
     fake.failWhen = (line) => (line.startsWith('saveBorehole') ? new Error('disk I/O error') : null);
     store.sites[0].boreholes[0].purpose = 'ztracený';
-    expect(await finishSaving(store)).toBe('disk I/O error');
+    expect(await finishSaving(store)).toBe('vrt „A-1“ (lokalita „Alfa“): disk I/O error');
   });
 });

@@ -4,6 +4,7 @@
 // which is parsed here, once, or rejects with an Error whose message is the
 // host's error text. In a plain browser there is no such handler and the
 // interface uses its browser storage.
+import { wellFormedJson } from '../../records/wellFormed';
 
 interface MessageHandler {
   postMessage(message: string): Promise<string>;
@@ -50,7 +51,7 @@ export function takeStartLoad<T = unknown>(): Promise<T> | null {
   const asked = page.straloStartLoad;
   if (!asked) return null;
   delete page.straloStartLoad;
-  return asked.then((text) => JSON.parse(text) as T);
+  return asked.then((text) => JSON.parse(wellFormedJson(text)) as T);
 }
 
 /** Calls a host command with one object of named arguments. */
@@ -59,7 +60,9 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   if (!h) throw new Error(`command ${cmd} is not available outside the desktop program`);
   let text: string;
   try {
-    text = await h.postMessage(JSON.stringify({ cmd, args }));
+    // Text reaches the store well-formed; this keeps one odd string that
+    // slipped past from making the host refuse the whole message.
+    text = await h.postMessage(wellFormedJson(JSON.stringify({ cmd, args })));
   } catch (e) {
     // The host rejects with an Error; keep its text as the message whatever
     // shape the rejection takes.
@@ -67,5 +70,6 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   }
   // A long answer waits in the host under the path the reply names.
   if (text.startsWith('@')) text = await fetchAnswer(text.slice(1));
-  return JSON.parse(text) as T;
+  // Answers are read as the store's text: well-formed whatever the file holds.
+  return JSON.parse(wellFormedJson(text)) as T;
 }

@@ -2,6 +2,7 @@
 // Every operation runs in one transaction and settles when that transaction
 // completes, so a resolved save is really stored.
 import type { Borehole, Site } from '../../records/records';
+import { wellFormedDeep } from '../../records/wellFormed';
 import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export const DB_NAME = 'stralo-demo';
@@ -174,10 +175,13 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
             if (list) list.push(row.data);
             else bySite.set(row.siteId, [row.data]);
           }
-          return siteRows.map((row) => {
-            const { position: _position, ...fields } = row;
-            return { ...fields, boreholes: bySite.get(row.id) ?? [] } as Site;
-          });
+          // Records stored by an older version may hold lone surrogates.
+          return wellFormedDeep(
+            siteRows.map((row) => {
+              const { position: _position, ...fields } = row;
+              return { ...fields, boreholes: bySite.get(row.id) ?? [] } as Site;
+            }),
+          );
         };
       }),
 

@@ -24,7 +24,8 @@ export type SiteFields = Omit<Site, 'boreholes'>;
 
 /**
  * Every operation is asynchronous; a failure rejects with an Error whose
- * message is the text shown to the user.
+ * message is the text shown to the user. Text that an operation answers is
+ * well-formed (no lone surrogates), whatever storage holds.
  */
 export interface StorageAdapter {
   info(): Promise<DbInfo>;
