@@ -319,30 +319,49 @@ test('print to file onto the open database is refused with a box; the file stays
   const { run, win } = await startWithJ1(dir, db);
   const layers0 = j1(db).layers.length;
 
-  // "Print to File", the file named stralo.db in the program's folder (the database), Replace, Print.
-  keys(win, 'ctrl+p');
-  const print = await waitFor('the print dialog', () => xdotool('search', '--onlyvisible', '--name', '^Print$').split('\n')[0]);
-  await sleep(500);
-  keys(print, 'Down');
-  await sleep(300);
-  const known = visibleWindows(run.child.pid);
-  clickAt(print, PRINT_FILE_BUTTON);
-  const chooser = await newWindow(run, known);
-  await sleep(1000);
-  keys(chooser, 'ctrl+a');
-  xdotool('type', '--delay', '40', 'stralo.db');
-  await sleep(300);
-  keys(chooser, 'Return');
-  await untilGone(chooser);
-  keys(print, 'alt+p');
-  const replace = await newWindow(run, [...known, print]);
-  await sleep(500);
-  keys(replace, 'Return'); // "Replace" is the default
-  const box = await errorBox(run);
-  assert.equal(readFileSync(db).subarray(0, 15).toString(), 'SQLite format 3', 'the database is not a PDF');
-  keys(box, 'Return');
-  await untilGone(box);
-
+  // "Print to File", the file named stralo.db in the program's folder (the
+  // database), Replace, Print: the sheets of J-1, then the site overview,
+  // which the web view prints itself (its dialog stays open for another file).
+  for (const route of ['sheets', 'overview']) {
+    if (route === 'overview') {
+      keys(win, 'ctrl+w');
+      await sleep(500);
+    }
+    keys(win, 'ctrl+p');
+    const print = await waitFor('the print dialog', () => xdotool('search', '--onlyvisible', '--name', '^Print$').split('\n')[0]);
+    await sleep(500);
+    keys(print, 'Down');
+    await sleep(300);
+    const known = visibleWindows(run.child.pid);
+    clickAt(print, PRINT_FILE_BUTTON);
+    const chooser = await newWindow(run, known);
+    await sleep(1000);
+    keys(chooser, 'ctrl+a');
+    xdotool('type', '--delay', '40', 'stralo.db');
+    await sleep(300);
+    keys(chooser, 'Return');
+    await untilGone(chooser);
+    keys(print, 'alt+p');
+    const replace = await newWindow(run, [...known, print]);
+    await sleep(500);
+    keys(replace, 'Return'); // "Replace" is the default
+    await untilGone(replace);
+    const box = await newWindow(run, [...known, print]);
+    await sleep(300);
+    assert.equal(readFileSync(db).subarray(0, 15).toString(), 'SQLite format 3', `${route}: the database is not a PDF`);
+    keys(box, 'Return');
+    await untilGone(box);
+    if (route === 'overview') {
+      keys(print, 'Escape');
+      await untilGone(print);
+    }
+  }
+  keys(win, 'ctrl+k');
+  await sleep(400);
+  xdotool('type', '--delay', '60', 'J-1');
+  await sleep(400);
+  keys(win, 'Return');
+  await sleep(800);
   // The window goes on saving into the same file, and a close leaves it whole and alone.
   keys(win, 'ctrl+Return');
   await waitFor('the layer added after the refused print in the file', () => j1(db).layers.length === layers0 + 1);
