@@ -1,16 +1,20 @@
 // Hostile input in the desktop program: an exchange file with markup in every
 // text stays text on screen, on the sheet and in the SVG file; the file-access
 // commands refuse paths outside the program's own folders; the program's URL
-// scheme refuses to climb out of the embedded files.
+// scheme refuses to climb out of the embedded files; an exchange file with
+// lone surrogates in its texts stops no save.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { makeTempDir, startStralo } from './driver.mjs';
+import { makeTempDir, startStralo, xdotool } from './driver.mjs';
 
 const FIXTURE = resolve(fileURLToPath(new URL('../fixtures/hostile.stralo.json', import.meta.url)));
+const LONE_SURROGATES = resolve(fileURLToPath(new URL('../fixtures/lone-surrogate.stralo.json', import.meta.url)));
+const CMD = process.env.STRALO_CMD_BIN ?? resolve(fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url)));
 const doc = JSON.parse(readFileSync(FIXTURE, 'utf8'));
 const site = doc.sites[0];
 const hole = site.boreholes[0];
@@ -167,3 +171,73 @@ describe('hostile input in the desktop program', () => {
     }
   });
 });
+
+test('an imported file with lone surrogates saves, and so does every later edit of other boreholes', { timeout: 120_000 }, async () => {
+  const dir = makeTempDir();
+  const db = join(dir, 'stralo.db');
+  const app = await startStralo({ db, dir });
+  const edits = {};
+  try {
+    await app.waitForStoredDemoData();
+    await app.setNextFileDialogAnswer(LONE_SURROGATES);
+    await app.clickText('button', 'Data ▾');
+    await app.waitForElement('[role="menuitem"]');
+    await app.evaluate(() => {
+      const item = [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.textContent.trim() === 'Importovat lokality ze souboru…');
+      setTimeout(() => item.click(), 0);
+      return true;
+    });
+    assert.equal(await app.alertText(), 'Importováno lokalit: 2.');
+    await app.acceptAlert();
+
+    // The geologist goes on in the demonstration sites, typing as usual.
+    for (const [site, borehole] of [['Bytový dům Libeň', 'J-1'], ['Monitoring skládky Kladno', 'HV-1']]) {
+      await app.clickText('button.brand', '');
+      await app.waitForElement('section[aria-label="Lokality"] tbody tr');
+      await app.clickText('section[aria-label="Lokality"] tbody tr', site);
+      const open = 'aside[aria-label="Detail lokality"] button[title="Otevřít v záložce"]';
+      await app.waitFor(new Function(`return [...document.querySelectorAll(${JSON.stringify(open)})].some((b) => b.textContent.includes(${JSON.stringify(borehole)}));`));
+      await app.clickText(open, borehole);
+      await app.waitFor(new Function(`return document.querySelector('nav[aria-label="Otevřené vrty"] [aria-current="page"]')?.textContent.includes(${JSON.stringify(borehole)});`));
+      // The sheet beside the form is still being laid out: click until the field has the focus.
+      const field = 'section.inspector textarea[rows="5"]';
+      await app.waitForElement(field);
+      for (let i = 0; i < 5; i++) {
+        await app.xclick(field);
+        if (await app.evaluate(() => document.activeElement === document.querySelector('section.inspector textarea[rows="5"]'))) break;
+        await sleep(300);
+      }
+      await app.xkeys('ctrl+a');
+      edits[borehole] = `upraveno po importu ${borehole}`;
+      xdotool('type', '--delay', '20', edits[borehole]);
+      await app.waitFor(new Function(`return document.querySelector('section.inspector textarea[rows="5"]').value === ${JSON.stringify(edits[borehole])};`));
+    }
+    // Every edit reaches the file, and the status says so.
+    for (let i = 0; i < 100 && !editsStored(loadAll(db), edits); i++) await sleep(100);
+    await app.waitFor(() => {
+      const status = document.querySelector('footer.status')?.textContent ?? '';
+      return /Uloženo \d\d:\d\d/.test(status) && !status.includes('Neuloženo');
+    });
+    await app.closeWindow();
+  } finally {
+    await app.stop();
+  }
+
+  const stored = loadAll(db);
+  rmSync(dir, { recursive: true, force: true });
+  const sites = Object.fromEntries(stored.map((s) => [s.name, s]));
+  assert.deepEqual(Object.keys(sites).sort(), ['Bytový dům Libeň', 'Druhá lokalita', 'Monitoring skládky Kladno', 'Zlo \ufffd nazev']);
+  assert.equal(sites['Zlo \ufffd nazev'].boreholes[0].layers[0].description, 'hlína \ufffd konec');
+  assert.ok(editsStored(stored, edits), JSON.stringify(edits));
+});
+
+function loadAll(db) {
+  const out = execFileSync(CMD, { input: '{"cmd":"db_load_all","args":{}}\n', env: { ...process.env, STRALO_DB: db }, encoding: 'utf8' });
+  return JSON.parse(out.trim()).ok;
+}
+
+/** Each borehole's first layer holds the text typed into it. */
+function editsStored(sites, edits) {
+  const boreholes = sites.flatMap((s) => s.boreholes);
+  return Object.entries(edits).every(([name, text]) => boreholes.find((b) => b.name === name)?.layers[0].description === text);
+}

@@ -3,7 +3,7 @@
 // the file, the file passes SQLite's integrity check, and the program starts
 // again on it and shows what was saved.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
@@ -153,3 +153,44 @@ test(`${KILLS} kills during a burst of edits lose no answered save`, { timeout: 
   }
   assert.ok(counter > KILLS, `saves were answered along the way (last ${counter})`);
 });
+
+test('SIGKILL after four seconds of steady typing keeps at least the first two seconds of it', { timeout: 120_000 }, async () => {
+  const typingDir = makeTempDir();
+  const typingDb = join(typingDir, 'stralo.db');
+  const app = await startStralo({ db: typingDb, dir: typingDir });
+  let typing;
+  // Distinct words, so what the file holds shows how far into the typing it reaches.
+  const text = Array.from({ length: 40 }, (_, i) => `w${String(i).padStart(2, '0')} `).join('');
+  try {
+    await app.waitForDemoData();
+    await app.waitFor(() =>
+      window.webkit.messageHandlers.stralo.postMessage(JSON.stringify({ cmd: 'db_info', args: {} })).then(JSON.parse).then((i) => i.boreholes === 3),
+    );
+    await app.evaluate(() => {
+      [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();
+      return true;
+    });
+    await app.waitForElement('svg.log-page', { timeoutMs: 20_000 });
+    await app.xclick('section.inspector textarea[rows="5"]');
+    await app.xkeys('ctrl+a', 'BackSpace');
+    for (let i = 0; i < 100 && description(typingDb) !== ''; i++) await sleep(100);
+    assert.equal(description(typingDb), '');
+
+    // A key every 50 ms, without a pause, for longer than the program lives.
+    typing = spawn('xdotool', ['type', '--delay', '50', text], { stdio: 'ignore' });
+    await sleep(4000);
+    process.kill(app.programPid(), 'SIGKILL');
+  } finally {
+    typing?.kill();
+    await app.stop();
+  }
+  const stored = description(typingDb);
+  rmSync(typingDir, { recursive: true, force: true });
+  assert.ok(text.startsWith(stored), stored);
+  // Two seconds at 50 ms a key.
+  assert.ok(stored.length >= 40, `the file holds ${stored.length} typed characters: "${stored}"`);
+});
+
+function description(db) {
+  return loadAll(db)[0].boreholes.find((b) => b.name === 'J-1').layers[0].description;
+}

@@ -195,6 +195,22 @@ CommandAnswer run_command(Command command, DbState& db, std::string_view name, c
 
 bool is_storage_command(std::string_view name) { return find_command(name).has_value(); }
 
+bool is_storage_write_command(std::string_view name) {
+    switch (find_command(name).value_or(Command::info)) {
+        case Command::save_site:
+        case Command::save_borehole:
+        case Command::delete_site:
+        case Command::delete_borehole:
+        case Command::set_setting:
+            return true;
+        case Command::info:
+        case Command::load_all:
+        case Command::get_setting:
+            return false;
+    }
+    return false;
+}
+
 std::optional<CommandAnswer> dispatch_command(DbState& db, std::string_view name, const json& args) {
     std::optional<Command> command = find_command(name);
     if (!command) return std::nullopt;

@@ -26,6 +26,9 @@ struct CommandAnswer {
 // True for exactly the eight command names (case-sensitive).
 bool is_storage_command(std::string_view name);
 
+// True for the five commands that change the database.
+bool is_storage_write_command(std::string_view name);
+
 // Runs one request. Nullopt declines a name that is not a storage command;
 // the caller then rejects the call with its own not-found text. Never throws.
 std::optional<CommandAnswer> dispatch_command(DbState& db, std::string_view name,

@@ -49,7 +49,7 @@ std::string err_line(std::string_view text) {
 
 }  // namespace
 
-std::string handle_request_line(DbState& db, std::string_view line) {
+std::string handle_request_line(DbState& db, std::string_view line, const RequestRefusal& refuse) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     try {
         nlohmann::json request = nlohmann::json::parse(line);
@@ -64,6 +64,9 @@ std::string handle_request_line(DbState& db, std::string_view line) {
             args = &*a;
         }
         const std::string& name = cmd->get_ref<const std::string&>();
+        if (refuse && is_storage_command(name)) {
+            if (std::optional<std::string> why = refuse(name)) return err_line(*why);
+        }
         std::optional<CommandAnswer> answer = dispatch_command(db, name, *args);
         if (!answer) return err_line(command_not_found_text(name));
         if (!answer->ok) return err_line(answer->text);

@@ -67,9 +67,21 @@ bool locks_in_child(const std::string& db, std::string* message) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(WindowLock, ASecondWindowIsRefusedWhileTheFirstRunsAndOtherClientsAreNot) {
+// The command-line driver's answers to the given request lines.
+std::string run_driver(const TempDir& dir, const std::string& db, const std::string& input) {
+    write_file(dir / "in.txt", input);
+    std::string command = "env -u STRALO_LOG STRALO_DB='" + db + "' '" STRALO_CMD_PATH "' <'" + (dir / "in.txt").string() +
+                          "' >'" + (dir / "out.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return read_file(dir / "out.txt");
+}
+
+TEST(WindowLock, ASecondWindowAndOtherWritersAreRefusedWhileTheFirstRunsAndReadersAreNot) {
     TempDir dir;
     const std::string db = (dir / "stralo.db").string();
+    const std::string set = "{\"cmd\":\"db_set_setting\",\"args\":{\"key\":\"k\",\"value\":\"v\"}}\n";
+    const std::string get = "{\"cmd\":\"db_get_setting\",\"args\":{\"key\":\"k\"}}\n";
+    EXPECT_EQ(run_driver(dir, db, set), "{\"ok\":null}\n");
     pid_t first = 0;
     int release = hold_lock_in_child(db, &first);
     ASSERT_GE(release, 0);
@@ -78,19 +90,25 @@ TEST(WindowLock, ASecondWindowIsRefusedWhileTheFirstRunsAndOtherClientsAreNot) {
     EXPECT_FALSE(locks_in_child(db, &message));
     EXPECT_EQ(message, "Databáze " + db + " je už otevřená v jiném okně programu Stralo.");
 
-    // The command-line driver opens, writes and reads the held file.
-    write_file(dir / "in.txt",
-               "{\"cmd\":\"db_set_setting\",\"args\":{\"key\":\"k\",\"value\":\"v\"}}\n"
-               "{\"cmd\":\"db_get_setting\",\"args\":{\"key\":\"k\"}}\n");
-    std::string command = "env -u STRALO_LOG STRALO_DB='" + db + "' '" STRALO_CMD_PATH "' <'" + (dir / "in.txt").string() +
-                          "' >'" + (dir / "out.txt").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(read_file(dir / "out.txt"), "{\"ok\":null}\n{\"ok\":\"v\"}\n");
+    // The command-line driver reads the held file but writes nothing to it;
+    // each of the five writing commands is refused with the same text.
+    const std::string refused = "{\"err\":\"Databáze " + db +
+                                " je otevřená v okně programu Stralo: zápis je odmítnut, okno by ho svým dalším uložením"
+                                " přepsalo. Čtení je dovoleno.\"}\n";
+    const std::string writes =
+        "{\"cmd\":\"db_set_setting\",\"args\":{\"key\":\"k\",\"value\":\"cizí\"}}\n"
+        "{\"cmd\":\"db_save_site\",\"args\":{\"site\":{\"id\":\"s\"},\"position\":0}}\n"
+        "{\"cmd\":\"db_save_borehole\",\"args\":{\"siteId\":\"s\",\"borehole\":{\"id\":\"b\"},\"position\":0}}\n"
+        "{\"cmd\":\"db_delete_borehole\",\"args\":{\"id\":\"b\"}}\n"
+        "{\"cmd\":\"db_delete_site\",\"args\":{\"id\":\"s\"}}\n";
+    const std::string answers = refused + refused + refused + refused + refused + "{\"ok\":\"v\"}\n{\"ok\":{";
+    EXPECT_EQ(run_driver(dir, db, writes + get + "{\"cmd\":\"db_info\"}\n").substr(0, answers.size()), answers);
 
     ::close(release);
     int status = 0;
     ::waitpid(first, &status, 0);
-    // Once the first window has ended, the next one starts.
+    // Once the first window has ended, the driver writes and the next window starts.
+    EXPECT_EQ(run_driver(dir, db, writes.substr(0, writes.find('\n') + 1) + get), "{\"ok\":null}\n{\"ok\":\"cizí\"}\n");
     EXPECT_TRUE(locks_in_child(db, &message)) << message;
 }
 

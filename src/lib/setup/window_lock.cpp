@@ -34,6 +34,10 @@ int open_for_lock(const std::filesystem::path& path) {
     return ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
+bool is_sqlite_special_name(const std::string& name) {
+    return name.empty() || name == ":memory:" || name.rfind("file:", 0) == 0;
+}
+
 }  // namespace
 
 std::string window_already_open_text(const std::filesystem::path& db_path) {
@@ -46,11 +50,36 @@ std::filesystem::path window_lock_file(const std::filesystem::path& db_path) {
     return lock;
 }
 
+std::string window_holds_database_text(const std::filesystem::path& db_path) {
+    return "Databáze " + db::path_display(db_path) +
+           " je otevřená v okně programu Stralo: zápis je odmítnut, okno by ho svým dalším uložením přepsalo."
+           " Čtení je dovoleno.";
+}
+
+bool database_open_in_window(const std::filesystem::path& db_path) {
+    if (is_sqlite_special_name(db_path.native())) return false;
+    int fd = ::open(db_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    if (emulates_flock(fd)) {
+        ::close(fd);
+        fd = ::open(window_lock_file(db_path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return false;
+    }
+    // A shared hold conflicts only with the window's exclusive one; it is
+    // given back at once, so a window starting later is not kept out.
+    int rc;
+    do rc = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 Status lock_database_for_window(const std::filesystem::path& db_path) {
     // SQLite's own names (a "file:" URI, ":memory:", the empty temporary
     // database) are no file of that name: creating one here would litter.
     const std::string& name = db_path.native();
-    if (name.empty() || name == ":memory:" || name.rfind("file:", 0) == 0) return {};
+    if (is_sqlite_special_name(name)) return {};
     int fd = open_for_lock(db_path);
     if (fd < 0) return {};
     if (emulates_flock(fd)) {
