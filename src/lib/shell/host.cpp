@@ -273,11 +273,36 @@ void respond_with_error(WebKitURISchemeRequest* request, std::string text) {
   respond(request, std::move(text), "text/plain; charset=utf-8", 500, "Internal Server Error");
 }
 
+// A start-up load answered by the worker, on its way to the window's thread.
+struct PendingStartLoad {
+  WebKitURISchemeRequest* request;  // referenced
+  CommandAnswer answer;
+};
+
+gboolean deliver_start_load(gpointer data) {
+  std::unique_ptr<PendingStartLoad> pending(static_cast<PendingStartLoad*>(data));
+  if (pending->answer.ok)
+    respond_with_answer(pending->request, std::move(pending->answer.text));
+  else
+    respond_with_error(pending->request, std::move(pending->answer.text));
+  g_object_unref(pending->request);
+  return G_SOURCE_REMOVE;
+}
+
 // The page's start-up load: the prepared answer when it is still the file's,
-// else the command run now.
+// else the command run by the storage worker (packed there too), so a busy
+// file does not hold the window's thread.
 void respond_with_start_load(WebKitURISchemeRequest* request) {
   static constexpr std::string_view kLoad = "db_load_all";
   std::optional<CommandAnswer> prepared = prepared_answer_for(kLoad);
+  if (!prepared && host().storage) {
+    auto* pending = new PendingStartLoad{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
+    host().storage->post(std::string(kLoad), json::object(), [pending](CommandAnswer a) {
+      pending->answer = a.ok ? CommandAnswer::json(pack_answer(std::move(a.text))) : std::move(a);
+      g_idle_add_full(G_PRIORITY_DEFAULT, deliver_start_load, pending, nullptr);
+    });
+    return;
+  }
   CommandAnswer answer = prepared ? std::move(*prepared) : run_storage_command(kLoad, json::object());
   if (!answer.ok) return respond_with_error(request, std::move(answer.text));
   respond_with_answer(request, pack_answer(std::move(answer.text)));
