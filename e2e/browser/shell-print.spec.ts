@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-// Ctrl+P saves first and then calls the page's print. Headless Chromium has no
+// Ctrl+P starts a save pass and calls the page's print without waiting for it. Headless Chromium has no
 // print dialog, so the page's print only records the call, and the same page is
 // then printed to PDF with the page size of its CSS page rule.
 
@@ -40,7 +40,7 @@ function pdfPages(file: string): { pages: number; sizes: string[] } {
   return { pages, sizes };
 }
 
-test('Ctrl+P on a three-page borehole saves, then prints three true-size pages', async ({ page }) => {
+test('Ctrl+P on a three-page borehole saves and prints three true-size pages', async ({ page }) => {
   await recordPrintAndWrites(page);
   await page.goto('./');
   await page.getByTitle('Otevřít v záložce').filter({ hasText: 'J-2' }).click();
@@ -50,16 +50,15 @@ test('Ctrl+P on a three-page borehole saves, then prints three true-size pages',
   // Zoom changes the boxes on screen, never the printed size.
   await page.keyboard.press('Control+Minus');
 
-  // An edit followed at once by Ctrl+P reaches storage before the print call.
+  // An edit followed at once by Ctrl+P reaches storage; the print does not
+  // wait for that pass (a busy or failing store must not hold it).
   await page.keyboard.press('Alt+8');
   await page.getByLabel('Označení vrtu').fill('J-2a');
   await page.evaluate(() => ((window as any).printLog.length = 0));
   await page.keyboard.press('Control+p');
   await expect.poll(() => printLog(page)).toContain('print');
-  const log = await printLog(page);
-  expect(log.indexOf('put boreholes')).toBeGreaterThanOrEqual(0);
-  expect(log.indexOf('put boreholes')).toBeLessThan(log.indexOf('print'));
-  expect(log.filter((l) => l === 'print')).toHaveLength(1);
+  await expect.poll(() => printLog(page)).toContain('put boreholes');
+  expect((await printLog(page)).filter((l) => l === 'print')).toHaveLength(1);
 
   const file = path.join(tmp, 'j2.pdf');
   await page.pdf({ path: file, preferCSSPageSize: true, printBackground: true });

@@ -94,3 +94,74 @@ test('a foreign write lock of ten seconds fails a save visibly and loses no edit
   );
   assert.ok(!(await status(app)).includes('Neuloženo'));
 });
+
+test('a write lock held for eight seconds while the user types and prints leaves the window painting; the edit reaches the file after it with no further key', { timeout: 120_000 }, async () => {
+  const busyDir = makeTempDir();
+  const busyDb = join(busyDir, 'stralo.db');
+  const busy = await startStralo({ db: busyDb, dir: busyDir });
+  try {
+    await busy.waitForDemoData();
+    await busy.waitForStoredDemoData();
+    await busy.evaluate(() => {
+      [...document.querySelectorAll('button[title="Otevřít v záložce"]')].find((b) => b.textContent.includes('J-1')).click();
+      return true;
+    });
+    await busy.waitForElement('svg.log-page');
+    await busy.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''));
+    await busy.evaluate(() => {
+      const area = [...document.querySelectorAll('section.inspector label')]
+        .find((l) => l.textContent.trim().startsWith('Popis'))
+        .querySelector('textarea');
+      area.focus();
+      area.setSelectionRange(area.value.length, area.value.length);
+      // The longest time between two frames from here on.
+      const gaps = (window.__frameGaps = { longest: 0, last: performance.now(), running: true });
+      const tick = (t) => {
+        gaps.longest = Math.max(gaps.longest, t - gaps.last);
+        gaps.last = t;
+        if (gaps.running) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      return true;
+    });
+
+    const release = await holdWriteLock(busyDb);
+    const lockedAt = Date.now();
+    let released = false;
+    try {
+      await busy.xkeys(...[...' behem zamku'].map((c) => (c === ' ' ? 'space' : c)));
+      const printed = await busy.printToFile(join(busyDir, 'print.pdf'), () => busy.xkeys('ctrl+p'));
+      assert.ok(printed.pages >= 1);
+      await busy.xkeys(...[...' a po tisku'].map((c) => (c === ' ' ? 'space' : c)));
+      // At least eight seconds, and long enough after the last key that the
+      // pass it started has waited out the busy timeout and failed.
+      const lastKeyAt = Date.now();
+      await sleep(Math.max(8_000 - (lastKeyAt - lockedAt), 6_000));
+      await release();
+      released = true;
+    } finally {
+      if (!released) await release();
+    }
+    const releasedAt = Date.now();
+    const longest = await busy.evaluate(() => {
+      window.__frameGaps.running = false;
+      return window.__frameGaps.longest;
+    });
+    console.log(`longest time between frames while the file was locked: ${Math.round(longest)} ms`);
+    // Before, every storage call waited out the 5 s busy timeout on the window's thread.
+    assert.ok(longest < 2_500, `the window went ${Math.round(longest)} ms without a frame`);
+
+    // No further key: the failed pass is retried on its own.
+    let description;
+    while (Date.now() - releasedAt < 5_000) {
+      description = loadAll(busyDb)[0].boreholes[0].layers[0].description;
+      if (description.endsWith(' behem zamku a po tisku')) break;
+      await sleep(100);
+    }
+    console.log(`the edit was in the file ${Date.now() - releasedAt} ms after the lock was released`);
+    assert.ok(description.endsWith(' behem zamku a po tisku'), `the file holds: ${description}`);
+  } finally {
+    await busy.stop();
+    rmSync(busyDir, { recursive: true, force: true });
+  }
+});

@@ -3,7 +3,7 @@
 // the paths picked in a dialog, which count only for the run that picked them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
@@ -86,9 +86,8 @@ test('a write answered just before the window closes is there at the next start;
     assert.equal(written.ok, true, written.error);
     await first.closeWindow();
     assert.equal(await recorder.exitCode(), '0');
-    // No shutdown step: the connection is never closed, so SQLite has not
-    // folded its write-ahead log back into the file; the next opening does.
-    assert.ok(existsSync(`${db}-wal`) && statSync(`${db}-wal`).size > 0, 'the write-ahead log is left to the next opening');
+    // The end closes the connection: the log is folded back into the file.
+    assert.ok(!existsSync(`${db}-wal`), 'no write-ahead log is left');
   } finally {
     await first.stop();
   }

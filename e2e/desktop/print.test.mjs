@@ -9,7 +9,7 @@
 // of their own.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, linkSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -551,6 +551,23 @@ describe('printing sheets', () => {
       faults.push(...choiceFaults(file, inks, { w: sheets[0].w, h: sheets[0].h }, c.choice, label));
     }
     assert.deepEqual(faults, []);
+  });
+
+  test('a print into the open database or its log, by any path that leads there, is refused and leaves them whole', async () => {
+    await showTab(app, 'T-6');
+    const db = app.dbPath;
+    linkSync(db, join(dir, 'hard-link.pdf'));
+    symlinkSync(`${db}-wal`, join(dir, 'log-link.pdf'));
+    const before = [readFileSync(db).subarray(0, 16), readFileSync(`${db}-wal`).subarray(0, 8)];
+    for (const path of [db, join(dir, 'hard-link.pdf'), join(dir, 'log-link.pdf')]) {
+      await assert.rejects(app.printToFile(path), {
+        message: `Soubor ${path} patří otevřené databázi programu Stralo; program ho nečte ani do něj nezapisuje.`,
+      });
+    }
+    assert.deepEqual([readFileSync(db).subarray(0, 16), readFileSync(`${db}-wal`).subarray(0, 8)], before);
+    // The window goes on saving and printing.
+    assert.equal((await app.invoke('db_set_setting', { key: 'print-test', value: 'x' })).ok, true);
+    assert.deepEqual(await app.printToFile(join(dir, 'after-refusal.pdf')), { pages: 1 });
   });
 
   test('while a print is being made the status bar says so, and a second print is refused with a short message', async () => {

@@ -6,10 +6,13 @@
 // - a second window on the same file is refused and writes nothing;
 // - closing the window right after the last key (Alt+F4, the title-bar
 //   button) saves every typed character first;
-// - a file that cannot be written stops the start.
+// - a file that cannot be written stops the start;
+// - print to file onto the database is refused, and the file goes on saving;
+// - after a close and after SIGTERM the file alone (no -wal) holds the last
+//   edit; the private print-font folders go.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -298,6 +301,112 @@ test('a close whose save fails asks first; "Zpět" keeps the window, and the tit
   assert.equal(await exitCode(run), 0);
   const saved = j1(db).layers.map((l) => l.description);
   assert.ok(saved.some((d) => d.endsWith(' po zamku' + text)), `both edits are in the file: ${saved.join(' | ')}`);
+});
+
+/** The file alone, as a user copies it after the program ended: no log beside it, and what the copy holds. */
+function copyAlone(dir, db) {
+  assert.ok(!existsSync(`${db}-wal`) && !existsSync(`${db}-shm`), 'no -wal or -shm is left beside the file');
+  const copy = join(dir, 'copy', 'stralo.db');
+  mkdirSync(join(dir, 'copy'), { recursive: true });
+  copyFileSync(db, copy);
+  assert.equal(cmd(copy, [{ cmd: 'db_info', args: {} }])[0].schemaVersion, 1);
+  return j1(copy);
+}
+
+test('print to file onto the open database is refused with a box; the file stays whole, and after a close the file alone holds the next edit', { timeout: 120_000 }, async () => {
+  const dir = freshDir();
+  const db = join(dir, 'stralo.db');
+  const { run, win } = await startWithJ1(dir, db);
+  const layers0 = j1(db).layers.length;
+
+  // "Print to File", the file named stralo.db in the program's folder (the
+  // database), Replace, Print: the sheets of J-1, then the site overview,
+  // which the web view prints itself (its dialog stays open for another file).
+  for (const route of ['sheets', 'overview']) {
+    if (route === 'overview') {
+      keys(win, 'ctrl+w');
+      await sleep(500);
+    }
+    keys(win, 'ctrl+p');
+    const print = await waitFor('the print dialog', () => xdotool('search', '--onlyvisible', '--name', '^Print$').split('\n')[0]);
+    await sleep(500);
+    keys(print, 'Down');
+    await sleep(300);
+    const known = visibleWindows(run.child.pid);
+    clickAt(print, PRINT_FILE_BUTTON);
+    const chooser = await newWindow(run, known);
+    await sleep(1000);
+    keys(chooser, 'ctrl+a');
+    xdotool('type', '--delay', '40', 'stralo.db');
+    await sleep(300);
+    keys(chooser, 'Return');
+    await untilGone(chooser);
+    keys(print, 'alt+p');
+    const replace = await newWindow(run, [...known, print]);
+    await sleep(500);
+    keys(replace, 'Return'); // "Replace" is the default
+    await untilGone(replace);
+    const box = await newWindow(run, [...known, print]);
+    await sleep(300);
+    assert.equal(readFileSync(db).subarray(0, 15).toString(), 'SQLite format 3', `${route}: the database is not a PDF`);
+    keys(box, 'Return');
+    await untilGone(box);
+    if (route === 'overview') {
+      keys(print, 'Escape');
+      await untilGone(print);
+    }
+  }
+  keys(win, 'ctrl+k');
+  await sleep(400);
+  xdotool('type', '--delay', '60', 'J-1');
+  await sleep(400);
+  keys(win, 'Return');
+  await sleep(800);
+  // The window goes on saving into the same file, and a close leaves it whole and alone.
+  keys(win, 'ctrl+Return');
+  await waitFor('the layer added after the refused print in the file', () => j1(db).layers.length === layers0 + 1);
+  keys(win, 'alt+F4');
+  assert.equal(await exitCode(run), 0);
+  assert.equal(copyAlone(dir, db).layers.length, layers0 + 1);
+});
+
+test('SIGTERM right after the last key saves it into the file alone; the private print-font folders go', { timeout: 120_000 }, async () => {
+  const dir = freshDir();
+  const db = join(dir, 'stralo.db');
+  // The cache cannot hold the print fonts, so a print puts them into a private folder.
+  const tmp = join(dir, 'tmp');
+  mkdirSync(tmp);
+  const dead = spawnSync('true').pid;
+  const stale = join(tmp, `stralo-print-fonts-${dead}-a1b2c3`);
+  const alive = join(tmp, `stralo-print-fonts-${process.pid}-d4e5f6`);
+  for (const folder of [stale, alive]) mkdirSync(folder);
+  const run = start(dir, db, { env: { TMPDIR: tmp, XDG_CACHE_HOME: '/dev/null/cache' } });
+  const win = await mainWindow(run);
+  await waitFor('the demonstration data in the file', () => existsSync(db) && j1(db), 30_000);
+  assert.deepEqual([existsSync(stale), existsSync(alive)], [false, true], 'only the folder of a run that is gone is removed');
+  await sleep(500);
+  keys(win, 'ctrl+k');
+  await sleep(400);
+  xdotool('type', '--delay', '60', 'J-1');
+  await sleep(400);
+  keys(win, 'Return');
+  await waitFor('J-1 open in a tab', () => cmd(db, [{ cmd: 'db_get_setting', args: { key: 'session' } }])[0]?.includes(`"active":"${j1(db).id}"`));
+
+  // A print dialog opened and cancelled has put the fonts into this run's folder.
+  keys(win, 'ctrl+p');
+  const print = await waitFor('the print dialog', () => xdotool('search', '--onlyvisible', '--name', '^Print$').split('\n')[0]);
+  await sleep(500);
+  keys(print, 'Escape');
+  await untilGone(print);
+  const own = () => readdirSync(tmp).filter((n) => n.startsWith(`stralo-print-fonts-${run.child.pid}-`));
+  assert.equal(own().length, 1);
+
+  const text = ' konec pred signalem';
+  typeThenClose(win, dir, text, []);
+  run.child.kill('SIGTERM');
+  assert.equal(await exitCode(run), 0);
+  assert.ok(copyAlone(dir, db).layers.some((l) => l.description.endsWith(text)), 'the last key is in the file alone');
+  assert.deepEqual(own(), [], "this run's font folder is gone");
 });
 
 for (const [what, unwritable] of [

@@ -27,6 +27,22 @@ Error Connection::last_error() const {
     return Error{sqlite3_errmsg(db_)};
 }
 
+Status Connection::checkpoint_and_close() {
+    if (!db_) return {};
+    Status checkpointed;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+        checkpointed = last_error();
+    // The last connection's close checkpoints again and deletes -wal and -shm.
+    if (sqlite3_close(db_) != SQLITE_OK) {
+        Status closed = last_error();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return closed;
+    }
+    db_ = nullptr;
+    return checkpointed;
+}
+
 bool Connection::in_transaction() const noexcept {
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }

@@ -38,6 +38,13 @@ public:
     // True while an explicit transaction is open.
     bool in_transaction() const noexcept;
 
+    // Copies every committed page from the write-ahead log into the file
+    // and closes the connection, so the file alone holds the data and
+    // SQLite removes the log and its shared-memory file. The handle is
+    // closed afterwards even when the checkpoint failed (another process
+    // still reading, say); that failure is returned.
+    Status checkpoint_and_close();
+
 private:
     sqlite3* db_ = nullptr;
 };

@@ -15,6 +15,7 @@
 namespace stralo {
 
 inline constexpr std::string_view POISONED_LOCK_TEXT = "poisoned lock: another task failed inside";
+inline constexpr std::string_view CLOSED_TEXT = "the database has been closed: the program is ending";
 
 class DbState {
 public:
@@ -43,12 +44,20 @@ public:
     auto run_locked(Body&& body) -> decltype(body(std::declval<db::Connection&>())) {
         std::lock_guard guard(mutex_);
         if (poisoned_) return Error{std::string(POISONED_LOCK_TEXT)};
+        if (!conn_.is_open()) return Error{std::string(CLOSED_TEXT)};
         try {
             return body(conn_);
         } catch (...) {
             poisoned_ = true;
             throw;
         }
+    }
+
+    // The orderly end: waits for the running storage call, then checkpoints
+    // and closes the connection; later calls answer CLOSED_TEXT.
+    Status close() {
+        std::lock_guard guard(mutex_);
+        return conn_.checkpoint_and_close();
     }
 
     bool poisoned() {

@@ -2,7 +2,10 @@
 // the user's other choices of the last print carried over.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/print/page_setup.hpp"
 #include "lib/print/print_choices.hpp"
@@ -113,6 +116,27 @@ TEST(PrintSetup, ASheetsPageIsItsPaperInItsOrientationWithoutMargins) {
     EXPECT_DOUBLE_EQ(box.width_mm, c.width);
     EXPECT_DOUBLE_EQ(box.height_mm, c.height);
     g_object_unref(setup);
+  }
+}
+
+TEST(PrintSetup, TheFileAPrintToFileWritesIsTheChosenOneOrTheProposedFolderAndName) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> settings;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {
+      {"the file chosen in the dialog", {{"output-uri", "file:///data/vrty/stralo.db"}, {"output-basename", "J-1"}},
+       "/data/vrty/stralo.db"},
+      {"the proposed folder and name", {{"output-dir", "/data/vrty"}, {"output-basename", "J-1"}, {"output-file-format", "pdf"}},
+       "/data/vrty/J-1.pdf"},
+      {"no file named", {{"printer", "Tiskárna"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    for (const auto& [key, value] : c.settings) gtk_print_settings_set(settings, key, value);
+    EXPECT_EQ(file_output_target(settings), c.target) << c.what;
+    g_object_unref(settings);
   }
 }
 

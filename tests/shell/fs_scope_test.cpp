@@ -14,6 +14,7 @@
 #include "lib/startup/app_dirs.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
+#include "lib/files/database_guard.hpp"
 
 namespace stralo::shell {
 namespace {
@@ -138,12 +139,12 @@ TEST_F(FsScopeTest, TheOpenDatabaseFilesAreRefusedEvenWhenPicked) {
   // The database lies in the program's own folder and one of its files was
   // also picked in a dialog; beside them, similar names stay reachable.
   const fs::path db = root / "stralo.db";
-  for (const char* name : {"stralo.db", "stralo.db-wal", "stralo.db-shm", "stralo.db-journal", "stralo.db.json"})
+  for (const char* name : {"stralo.db", "stralo.db-wal", "stralo.db-shm", "stralo.db.json"})
     write_file(root / name, "x");
-  scope.add_database(db);
+  guard_database_files(db);
   scope.allow_picked((root / "stralo.db-wal").string());
   for (const char* cmd : {"fs_read_text", "fs_write_text", "fs_exists"}) {
-    for (const std::string& path : {db.string(), db.string() + "-wal", db.string() + "-shm",
+    for (const std::string& path : {db.string(), db.string() + "-wal", db.string() + "-shm", db.string() + "-journal",
                                    (root / "sub/../stralo.db").string(), (root / "link_in/../stralo.db-shm").string()}) {
       auto got = call(cmd, {{"path", path}, {"contents", "y"}});
       EXPECT_EQ(got, json({{"error", "Soubor " + path +
@@ -153,8 +154,9 @@ TEST_F(FsScopeTest, TheOpenDatabaseFilesAreRefusedEvenWhenPicked) {
     }
   }
   EXPECT_EQ(read_file(db), "x");
+  EXPECT_FALSE(fs::exists(root / "stralo.db-journal"));
   EXPECT_EQ(call("fs_read_text", {{"path", (root / "stralo.db.json").string()}}), json({{"value", "x"}}));
-  EXPECT_EQ(call("fs_read_text", {{"path", (root / "stralo.db-journal").string()}}), json({{"value", "x"}}));
+  guard_database_files({});
 }
 
 TEST_F(FsScopeTest, FileCommandsWorkInsideTheScope) {

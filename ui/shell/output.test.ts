@@ -21,11 +21,11 @@ describe('printing', () => {
     expect(log).toEqual([]);
   });
 
-  it('waits for the save pass, then prints', async () => {
+  it('starts a save pass and prints without waiting for it', async () => {
     const log: string[] = [];
     let release!: () => void;
     const held = new Promise<void>((r) => (release = r));
-    const done = printAfterSave(
+    await printAfterSave(
       {
         ready: true,
         flush: async () => {
@@ -36,11 +36,11 @@ describe('printing', () => {
       },
       () => log.push('print'),
     );
-    await Promise.resolve();
-    expect(log).toEqual(['flush']);
+    expect(log).toEqual(['flush', 'print']);
     release();
-    await done;
-    expect(log).toEqual(['flush', 'saved', 'print']);
+    await held;
+    await Promise.resolve();
+    expect(log).toEqual(['flush', 'print', 'saved']);
   });
 
   it('while a save pass is running, prints at once and leaves one more pass for later', async () => {

@@ -17,14 +17,16 @@ export function printJob(site: Pick<Site, 'code' | 'name'>, borehole: Pick<Boreh
 }
 
 /**
- * Saves, then opens the web view's print dialog. Before the start-up load has
- * finished the request is ignored: a save pass then would write the default
- * settings over the stored ones, and there is no sheet to print yet.
- * A save pass that fails does not stop the printing; its error shows in the
- * top bar and the status bar.
+ * Starts a save pass and opens the print dialog without waiting for it: the
+ * paper shows the data in memory, and a pass that waits for a busy file (or
+ * fails) must not hold the print. Before the start-up load has finished the
+ * request is ignored: a save pass then would write the default settings over
+ * the stored ones, and there is no sheet to print yet. A pass that fails
+ * shows its error in the top bar and the status bar.
  */
-export async function printAfterSave(s: Pick<Store, 'ready' | 'flush'>, print: () => void): Promise<void> {
-  if (!s.ready) return;
-  await s.flush();
+export function printAfterSave(s: Pick<Store, 'ready' | 'flush'>, print: () => void): Promise<void> {
+  if (!s.ready) return Promise.resolve();
+  void s.flush();
   print();
+  return Promise.resolve();
 }

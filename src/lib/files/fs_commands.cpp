@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/files/database_guard.hpp"
+
 namespace stralo::shell {
 
 namespace fs = std::filesystem;
@@ -114,6 +116,7 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 std::optional<std::string> write_file_atomically(const fs::path& path, std::string_view contents) {
+  if (auto refused = database_refusal(path.string())) return refused;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return "cannot write " + path.string() + ": it is a directory";
   mode_t mode = 0644;
@@ -158,6 +161,9 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
   std::string error;
   auto raw = string_arg(args, name, "path", &error);
   if (!raw) return Answer::error(error);
+  // The open database is SQLite's alone: no other open and close in this
+  // process (they could cost SQLite its locks), and no write.
+  if (auto refused = database_refusal(*raw)) return Answer::error(*refused);
   auto checked = scope.check(*raw);
   if (!checked.path) return Answer::error(checked.error);
   const fs::path& path = *checked.path;

@@ -28,7 +28,8 @@ std::optional<std::string> optional_string_arg(const nlohmann::json& args, std::
 
 // Writes `contents` through a temporary file in the same folder and renames
 // it over `path`, so a failed write never leaves a half-written file behind.
-// Nothing on success, else the error text.
+// A path that leads to the open database or one of its companion files is
+// refused (database_refusal). Nothing on success, else the error text.
 std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view contents);
 
 // True when the bytes are valid UTF-8 (the page only receives text).

@@ -58,25 +58,10 @@ void FsScope::allow_picked(const fs::path& path) {
   }
 }
 
-void FsScope::add_database(const fs::path& db_path) {
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    fs::path file = db_path;
-    file += suffix;
-    if (!file.is_absolute()) file = fs::absolute(file);
-    if (auto r = resolve_for_scope(file)) database_files_.push_back(*r);
-  }
-}
-
-std::string database_file_refusal(const std::string& path) {
-  return "Soubor " + path + " patří otevřené databázi programu Stralo; program ho nečte ani do něj nezapisuje.";
-}
-
 FsScope::Check FsScope::check(const std::string& path) const {
   auto refuse = [&] { return Check{std::nullopt, "forbidden path: " + path}; };
   auto resolved = resolve_for_scope(fs::path(path));
   if (!resolved) return refuse();
-  if (std::find(database_files_.begin(), database_files_.end(), *resolved) != database_files_.end())
-    return Check{std::nullopt, database_file_refusal(path)};
   // Directories are resolved on every check: one may be created, or turn
   // out to be a link, after start-up.
   for (const auto& dir : excluded_) {

@@ -18,11 +18,6 @@ class FsScope {
   void add_excluded(std::filesystem::path dir);
   // Adds one picked path for the rest of the run.
   void allow_picked(const std::filesystem::path& path);
-  // The open database: its file, -wal and -shm are refused even when picked.
-  // Only SQLite may open them while the connection is open; any other open
-  // and close in this process could cost SQLite its locks, and a write would
-  // corrupt the data.
-  void add_database(const std::filesystem::path& db_path);
 
   struct Check {
     std::optional<std::filesystem::path> path;  // resolved path when allowed
@@ -37,12 +32,7 @@ class FsScope {
   std::vector<std::filesystem::path> roots_;
   std::vector<std::filesystem::path> excluded_;
   std::vector<std::filesystem::path> picked_;
-  std::vector<std::filesystem::path> database_files_;
 };
-
-// "Soubor {path} patří otevřené databázi programu Stralo; program ho nečte
-// ani do něj nezapisuje."
-std::string database_file_refusal(const std::string& path);
 
 // Resolves an absolute path the way the scope compares it; nothing when it
 // is relative or cannot be resolved.

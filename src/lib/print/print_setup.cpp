@@ -1,5 +1,6 @@
 #include "lib/print/print_setup.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,30 @@ GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* p
     gtk_print_settings_set_orientation(settings, orientation(*paper));
   }
   return settings;
+}
+
+// The file "Print to File" writes, as the print system's file printer names
+// it: the chosen file, or the proposed folder and name with the format's
+// extension.
+std::optional<std::string> file_output_target(GtkPrintSettings* settings) {
+  if (!settings) return std::nullopt;
+  if (const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    if (!path) return std::nullopt;
+    std::string out = path;
+    g_free(path);
+    return out;
+  }
+  const gchar* base = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME);
+  if (!base) return std::nullopt;
+  const gchar* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+  const gchar* dir = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR);
+  std::string name = std::string(base) + "." + (format ? format : "pdf");
+  if (dir) return std::string(dir) + "/" + name;
+  gchar* cwd = g_get_current_dir();
+  std::string out = std::string(cwd) + "/" + name;
+  g_free(cwd);
+  return out;
 }
 
 void propose_output_file(GtkPrintSettings* settings, const std::string& stem) {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "lib/print/page_setup.hpp"
@@ -24,5 +25,10 @@ GtkPrintSettings* next_print_settings(GtkPrintSettings* last, const PagePaper* p
 // file name, in the folder of the last file printed to (when there was one),
 // in PDF, the one format the sheets are printed to files in.
 void propose_output_file(GtkPrintSettings* settings, const std::string& stem);
+
+// The file "Print to File" writes with these settings: the chosen file, or
+// the proposed folder and name with the format's extension; nothing when the
+// settings name no file.
+std::optional<std::string> file_output_target(GtkPrintSettings* settings);
 
 }  // namespace stralo::shell

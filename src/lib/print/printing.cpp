@@ -1,10 +1,13 @@
 #include "lib/print/printing.hpp"
 
+#include <gtk/gtkunixprint.h>
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "lib/files/database_guard.hpp"
 #include "lib/files/dialogs.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/print/page_setup.hpp"
@@ -27,6 +30,8 @@ struct Printing {
   // What the last print of this run was printed with (printer, copies...).
   GtkPrintSettings* last_settings = nullptr;
   bool sheets_printing = false;
+  // The web view's own print dialog is about to open.
+  bool web_dialog_coming = false;
   // Automation: the file the next sheet print goes to, and who waits for it.
   std::optional<std::string> next_pdf;
   // ...and, when given, the dialog's choices (print settings keys) it is
@@ -160,6 +165,33 @@ void print_sheets(const json& args, std::function<void(Answer)> answer) {
   answer(Answer::value("null"));
 }
 
+// The web view's own print dialog: "Print" into a file that is the open
+// database is stopped before the web view sees it, and the dialog stays
+// open for another choice. (The overwrite question of the dialog itself
+// comes first.)
+void on_web_print_response(GtkDialog* dialog, gint response, gpointer) {
+  if (response != GTK_RESPONSE_OK) return;
+  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
+  auto target = file_output_target(settings);
+  if (settings) g_object_unref(settings);
+  auto refused = target ? database_refusal(*target) : std::nullopt;
+  if (!refused) return;
+  g_signal_stop_emission_by_name(dialog, "response");
+  show_message_box(GTK_WINDOW(dialog), "Stralo", "Stránku nelze vytisknout: " + *refused, false, [](bool) {});
+}
+
+// The web view runs its dialog itself; its response handler is connected
+// once the dialog shows, so a handler connected here, as it shows, runs first.
+gboolean on_widget_shown(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* widget = G_OBJECT(g_value_get_object(&params[0]));
+  Printing& p = printing();
+  if (p.web_dialog_coming && GTK_IS_PRINT_UNIX_DIALOG(widget)) {
+    p.web_dialog_coming = false;
+    g_signal_connect(widget, "response", G_CALLBACK(on_web_print_response), nullptr);
+  }
+  return TRUE;  // stay installed
+}
+
 // The web view's own print, for a page without sheets.
 void on_web_print_finished(WebKitPrintOperation* operation, gpointer) {
   if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation))
@@ -181,6 +213,7 @@ gboolean on_web_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer)
   webkit_print_operation_set_print_settings(operation, settings);
   g_object_unref(settings);
   g_signal_connect(operation, "finished", G_CALLBACK(on_web_print_finished), nullptr);
+  p.web_dialog_coming = true;
   return FALSE;  // WebKit's own handler opens the print dialog with this setup
 }
 
@@ -191,6 +224,7 @@ void attach_printing(WebKitWebView* view, PrintingSetup setup) {
   p.setup = std::move(setup);
   p.view = view;
   g_signal_connect(view, "print", G_CALLBACK(on_web_print), nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, on_widget_shown, nullptr, nullptr);
   // The program ends as its window goes, without running destructors: the
   // private font folder of this run goes with the view.
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { remove_private_font_dir(); }), nullptr);

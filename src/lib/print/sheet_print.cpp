@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "lib/files/database_guard.hpp"
 #include "lib/print/print_setup.hpp"
 
 namespace stralo::shell {
@@ -22,7 +23,7 @@ struct RunningPrint {
   std::function<void(SheetPrintEnd)> done;
   bool reported = false;      // `done` was called
   bool titled = false;        // the file's title is set
-  std::string drawing_error;  // a sheet that failed to draw
+  std::string failure;  // a sheet that failed to draw, or a refused output file
 
   ~RunningPrint() {
     for (RsvgHandle* page : pages) g_object_unref(page);
@@ -55,6 +56,18 @@ void report(RunningPrint* run, GtkPrintOperationResult result, std::string error
   done(std::move(end));
 }
 
+// The settings are final once the dialog has closed and before anything is
+// drawn or written: a file that is the open database is refused here.
+void on_begin_print(GtkPrintOperation* operation, GtkPrintContext*, gpointer data) {
+  auto* run = static_cast<RunningPrint*>(data);
+  auto target = file_output_target(gtk_print_operation_get_print_settings(operation));
+  if (!target) return;
+  if (auto refused = database_refusal(*target)) {
+    run->failure = *refused;
+    gtk_print_operation_cancel(operation);
+  }
+}
+
 void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint, GtkPageSetup* setup, gpointer data) {
   // Whatever the dialog offered, every sheet prints on its own paper.
   apply_sheet_paper(setup, static_cast<RunningPrint*>(data)->job.paper);
@@ -80,8 +93,8 @@ void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint p
   RsvgRectangle viewport{0, 0, box.width_mm, box.height_mm};
   GError* error = nullptr;
   if (!rsvg_handle_render_document(run->pages[static_cast<std::size_t>(page_nr)], cr, &viewport, &error)) {
-    if (run->drawing_error.empty())
-      run->drawing_error = "sheet " + std::to_string(page_nr + 1) + " could not be drawn: " + (error ? error->message : "");
+    if (run->failure.empty())
+      run->failure = "sheet " + std::to_string(page_nr + 1) + " could not be drawn: " + (error ? error->message : "");
     if (error) g_error_free(error);
     gtk_print_operation_cancel(operation);
   }
@@ -90,7 +103,7 @@ void on_draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint p
 
 void on_done(GtkPrintOperation* operation, GtkPrintOperationResult result, gpointer data) {
   auto* run = static_cast<RunningPrint*>(data);
-  if (!run->drawing_error.empty()) return report(run, GTK_PRINT_OPERATION_RESULT_ERROR, run->drawing_error);
+  if (!run->failure.empty()) return report(run, GTK_PRINT_OPERATION_RESULT_ERROR, run->failure);
   if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
     GError* error = nullptr;
     gtk_print_operation_get_error(operation, &error);
@@ -158,6 +171,10 @@ void offer_fit_choices(GtkPrintUnixDialog* dialog) {
 std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob job, GtkPrintSettings* settings,
                                              std::function<void(SheetPrintEnd)> done) {
   if (job.pages.empty()) return "there is no sheet to print";
+  // Printing straight into a file opens it at once.
+  if (job.pdf_path) {
+    if (auto refused = database_refusal(*job.pdf_path)) return refused;
+  }
   auto run = std::make_unique<RunningPrint>();
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
     const std::string& markup = job.pages[i];
@@ -190,6 +207,7 @@ std::optional<std::string> start_sheet_print(GtkWindow* parent, SheetPrintJob jo
   if (run->job.pdf_path) gtk_print_operation_set_export_filename(operation, run->job.pdf_path->c_str());
 
   RunningPrint* raw = run.release();
+  g_signal_connect(operation, "begin-print", G_CALLBACK(on_begin_print), raw);
   g_signal_connect(operation, "request-page-setup", G_CALLBACK(on_request_page_setup), raw);
   g_signal_connect(operation, "draw-page", G_CALLBACK(on_draw_page), raw);
   g_signal_connect(operation, "done", G_CALLBACK(on_done), raw);

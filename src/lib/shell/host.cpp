@@ -15,6 +15,7 @@
 #include "lib/setup/app_setup.hpp"
 #include "lib/commands.hpp"
 #include "lib/db_state.hpp"
+#include "lib/storage_worker.hpp"
 #include "lib/bridge/prepared_answer.hpp"
 #include "lib/bridge/answer.hpp"
 #include "lib/startup/app_config.hpp"
@@ -22,11 +23,13 @@
 #include "lib/bridge/bridge_message.hpp"
 #include "lib/bridge/packed_answer.hpp"
 #include "lib/context_menu/context_menu.hpp"
+#include "lib/files/database_guard.hpp"
 #include "lib/files/dialogs.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
 #include "lib/shell/page_scripts.hpp"
 #include "lib/print/printing.hpp"
+#include "lib/print/fonts/sheet_fonts.hpp"
 #include "lib/scheme/scheme.hpp"
 #include "lib/startup/startup_failure.hpp"
 #include "lib/shell/web_engine.hpp"
@@ -50,6 +53,8 @@ struct Host {
   AppDirs dirs;
   FsScope scope;
   std::unique_ptr<DbState> db;
+  // Runs the page's storage commands off the window's thread.
+  std::unique_ptr<StorageWorker> storage;
   // The start-up load, read while the page starts; gone once the page asked.
   std::unique_ptr<PreparedAnswer> prepared;
   // Start-up loads waiting for the prepared answer (referenced), and whether
@@ -146,6 +151,30 @@ std::optional<CommandAnswer> prepared_answer_for(std::string_view cmd) {
   return early;
 }
 
+// A storage command's answer on its way from the worker to the page.
+struct PendingAnswer {
+  ReplyPtr reply;
+  CommandAnswer answer;
+};
+
+gboolean deliver_pending_answer(gpointer data) {
+  std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
+  CommandAnswer& a = pending->answer;
+  pending->reply->answer(a.ok ? Answer::value(std::move(a.text)) : Answer::error(std::move(a.text)));
+  return G_SOURCE_REMOVE;
+}
+
+// A storage command (db_*) of the page: run by the worker, answered later on
+// the window's thread (the reply and the page's objects belong to it).
+void post_storage_command(const std::string& cmd, const json& args, ReplyPtr reply) {
+  if (!host().storage) return reply->answer(Answer::error(missing_state_text(cmd)));
+  host().storage->post(cmd, args, [reply = std::move(reply)](CommandAnswer a) mutable {
+    // The reply moves on with the answer: it must not be released here.
+    auto* pending = new PendingAnswer{std::move(reply), std::move(a)};
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending_answer, pending, nullptr);
+  });
+}
+
 // A storage command (db_*), run on the file.
 CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
   // The setup step runs before the event loop that delivers requests, so
@@ -181,10 +210,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
-  if (is_storage_command(cmd)) {
-    CommandAnswer a = run_storage_command(cmd, req.args);
-    return reply->answer(a.ok ? Answer::value(std::move(a.text)) : Answer::error(std::move(a.text)));
-  }
+  if (is_storage_command(cmd)) return post_storage_command(cmd, req.args, reply);
   reply->answer(Answer::error(command_not_found_text(cmd)));
 }
 
@@ -247,11 +273,36 @@ void respond_with_error(WebKitURISchemeRequest* request, std::string text) {
   respond(request, std::move(text), "text/plain; charset=utf-8", 500, "Internal Server Error");
 }
 
+// A start-up load answered by the worker, on its way to the window's thread.
+struct PendingStartLoad {
+  WebKitURISchemeRequest* request;  // referenced
+  CommandAnswer answer;
+};
+
+gboolean deliver_start_load(gpointer data) {
+  std::unique_ptr<PendingStartLoad> pending(static_cast<PendingStartLoad*>(data));
+  if (pending->answer.ok)
+    respond_with_answer(pending->request, std::move(pending->answer.text));
+  else
+    respond_with_error(pending->request, std::move(pending->answer.text));
+  g_object_unref(pending->request);
+  return G_SOURCE_REMOVE;
+}
+
 // The page's start-up load: the prepared answer when it is still the file's,
-// else the command run now.
+// else the command run by the storage worker (packed there too), so a busy
+// file does not hold the window's thread.
 void respond_with_start_load(WebKitURISchemeRequest* request) {
   static constexpr std::string_view kLoad = "db_load_all";
   std::optional<CommandAnswer> prepared = prepared_answer_for(kLoad);
+  if (!prepared && host().storage) {
+    auto* pending = new PendingStartLoad{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
+    host().storage->post(std::string(kLoad), json::object(), [pending](CommandAnswer a) {
+      pending->answer = a.ok ? CommandAnswer::json(pack_answer(std::move(a.text))) : std::move(a);
+      g_idle_add_full(G_PRIORITY_DEFAULT, deliver_start_load, pending, nullptr);
+    });
+    return;
+  }
   CommandAnswer answer = prepared ? std::move(*prepared) : run_storage_command(kLoad, json::object());
   if (!answer.ok) return respond_with_error(request, std::move(answer.text));
   respond_with_answer(request, pack_answer(std::move(answer.text)));
@@ -390,6 +441,22 @@ GtkWidget* make_window(WebKitWebView* view, const WindowConfig& config) {
   return window;
 }
 
+// After the window has gone (closed, or a signal): what the page saved is
+// written through, the log checkpointed into the file and the connection
+// closed, so the file alone holds every saved edit and no -wal or -shm is
+// left. Then the process ends at once: destructors of the window's objects
+// are not run.
+[[noreturn]] void end_orderly() {
+  Host& h = host();
+  if (h.storage) h.storage->finish();
+  if (h.db) {
+    if (Status closed = h.db->close(); !closed) g_warning("closing the database: %s", closed.error().message.c_str());
+  }
+  remove_private_font_dir();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -419,6 +486,8 @@ int run(int argc, char** argv) {
   attach_printing(h.view, {h.automation, h.dirs.cache.empty() ? std::filesystem::path() : h.dirs.cache / "print-fonts"});
   h.window = make_window(h.view, window);
   save_before_close(GTK_WINDOW(h.window), h.view, h.config->product_name);
+  close_on_end_signals();
+  remove_stale_private_font_dirs();
   const std::string start_uri = std::string(kScheme) + "://" + kSchemeHost + "/" + window.content;
   // The setup step: after the window exists and the page started loading,
   // before the event loop hands the page's first request to the bridge.
@@ -430,7 +499,8 @@ int run(int argc, char** argv) {
       return false;
     }
     h.db = std::move(state).value();
-    h.scope.add_database(h.db->path);
+    h.storage = std::make_unique<StorageWorker>(*h.db);
+    guard_database_files(h.db->path);
     h.prepared = std::make_unique<PreparedAnswer>(*h.db, sendable_answer, [] {
       g_idle_add(
           [](gpointer) {
@@ -449,12 +519,7 @@ int run(int argc, char** argv) {
   }
 
   gtk_main();
-  // Closing the window ends the process here and at once: no shutdown step,
-  // nothing torn down, the connection not closed (returning would run the
-  // destructors). Committed writes are in the file or its write-ahead log,
-  // which SQLite takes up at the next opening.
-  std::fflush(nullptr);
-  std::_Exit(0);
+  end_orderly();
 }
 
 }  // namespace stralo::shell

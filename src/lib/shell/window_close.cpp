@@ -1,5 +1,11 @@
 #include "lib/shell/window_close.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <utility>
+
 namespace stralo::shell {
 
 namespace {
@@ -16,6 +22,8 @@ struct CloseState {
   std::string title;
   bool waiting = false;     // the page has been asked and has not answered
   bool asking = false;      // the failure box is open
+  GtkWidget* box = nullptr; // ...that box
+  bool ending = false;      // a signal ends the program: no box, close whatever the answer
   guint timeout = 0;        // the wait's limit
   unsigned request = 0;     // which request an answer belongs to
 };
@@ -38,6 +46,7 @@ void close_now() {
 void on_failure_answer(GtkDialog* dialog, int response, gpointer) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
   state().asking = false;
+  state().box = nullptr;
   if (response == kCloseUnsaved) close_now();
 }
 
@@ -46,6 +55,11 @@ void ask_user(const std::string& reason) {
   s.waiting = false;
   if (s.timeout) g_source_remove(s.timeout);
   s.timeout = 0;
+  if (s.ending) {
+    // Nobody is there to answer a box: say why on the error stream and end.
+    std::fprintf(stderr, "%s\n", close_save_failed_text(reason).c_str());
+    return close_now();
+  }
   if (!s.window || s.asking) return;
   s.asking = true;
   GtkWidget* box = gtk_message_dialog_new(s.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
@@ -56,6 +70,7 @@ void ask_user(const std::string& reason) {
                          nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
   g_signal_connect(box, "response", G_CALLBACK(on_failure_answer), nullptr);
+  s.box = box;
   gtk_widget_show(box);
 }
 
@@ -91,16 +106,45 @@ gboolean on_wait_over(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+void ask_page_to_finish_saving() {
   CloseState& s = state();
-  if (s.waiting || s.asking) return TRUE;
   s.waiting = true;
   ++s.request;
   webkit_web_view_call_async_javascript_function(s.view, kFinishSaving, -1, nullptr, nullptr, nullptr, nullptr,
                                                  on_page_answer, GUINT_TO_POINTER(s.request));
   // Milliseconds: a timeout in seconds may fire up to a second early.
   s.timeout = g_timeout_add(kCloseSaveWaitSeconds * 1000, on_wait_over, nullptr);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+  CloseState& s = state();
+  if (s.waiting || s.asking) return TRUE;
+  ask_page_to_finish_saving();
   return TRUE;  // the window stays until the page has answered
+}
+
+// SIGTERM, SIGINT, SIGHUP: the session ends or someone asked the program to
+// stop. It saves what is pending as a close does, waits a bounded time for
+// that, and ends normally; a second signal ends it at once.
+gboolean on_end_signal(gpointer data) {
+  CloseState& s = state();
+  g_message("signal %d: saving and ending", GPOINTER_TO_INT(data));
+  if (!s.window) {
+    if (gtk_main_level() > 0) gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+  }
+  if (s.ending) {
+    close_now();
+    return G_SOURCE_CONTINUE;
+  }
+  s.ending = true;
+  if (s.asking) {
+    // The failed close's box waits for a user who is leaving: one more try.
+    s.asking = false;
+    if (GtkWidget* box = std::exchange(s.box, nullptr)) gtk_widget_destroy(box);
+  }
+  if (!s.waiting) ask_page_to_finish_saving();
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -116,6 +160,10 @@ void save_before_close(GtkWindow* window, WebKitWebView* view, const std::string
   s.title = title;
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { state().window = nullptr; }), nullptr);
+}
+
+void close_on_end_signals() {
+  for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, on_end_signal, GINT_TO_POINTER(signum));
 }
 
 }  // namespace stralo::shell

@@ -23,4 +23,9 @@ std::string close_save_failed_text(const std::string& reason);
 // manager's delete) for the life of the window.
 void save_before_close(GtkWindow* window, WebKitWebView* view, const std::string& title);
 
+// SIGTERM, SIGINT and SIGHUP close the window the same way, waiting at most
+// kCloseSaveWaitSeconds for the save and asking nothing: a failed save is
+// reported on the error stream. The program then ends normally.
+void close_on_end_signals();
+
 }  // namespace stralo::shell

@@ -1,6 +1,12 @@
 #include "lib/print/fonts/sheet_fonts.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -167,8 +173,17 @@ int register_font_files(const std::vector<FontFile>& files, std::vector<std::str
   return taken;
 }
 
+namespace {
+
+constexpr std::string_view kPrivateFontDirPrefix = "stralo-print-fonts-";
+
+}  // namespace
+
 PrivateFontDir::PrivateFontDir() {
-  if (gchar* made = g_dir_make_tmp("stralo-print-fonts-XXXXXX", nullptr)) {
+  // The owner's process id is in the name, so a later run can tell the
+  // folder of a run that was killed from one still in use.
+  const std::string pattern = std::string(kPrivateFontDirPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+  if (gchar* made = g_dir_make_tmp(pattern.c_str(), nullptr)) {
     path_ = made;
     g_free(made);
   }
@@ -190,6 +205,25 @@ std::unique_ptr<PrivateFontDir>& private_font_dir() {
 }  // namespace
 
 void remove_private_font_dir() { private_font_dir().reset(); }
+
+void remove_stale_private_font_dirs(const fs::path& tmp_dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(tmp_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kPrivateFontDirPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(kPrivateFontDirPrefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    // Only this user's own folders (not links), and only when their owner is gone.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code rm;
+    fs::remove_all(it->path(), rm);
+  }
+}
 
 const BundledFonts& register_bundled_fonts(const fs::path& dir) {
   static const BundledFonts result = [&dir] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +49,11 @@ const BundledFonts& register_bundled_fonts(const std::filesystem::path& dir);
 
 // Removes the private font folder of this run, if one was made.
 void remove_private_font_dir();
+
+// Removes the private font folders in `tmp_dir` (the system's temporary
+// folder by default) that runs killed before they could remove them left:
+// this user's folders whose owner process is gone.
+void remove_stale_private_font_dirs(const std::filesystem::path& tmp_dir = g_get_tmp_dir());
 
 // A new private temporary folder, removed with everything in it when the
 // object goes (for the program's fonts: when the program ends). Its path is

@@ -1,0 +1,44 @@
+#include "lib/storage_worker.hpp"
+
+#include <utility>
+
+namespace stralo {
+
+StorageWorker::StorageWorker(DbState& db) : db_(db), thread_([this] { loop(); }) {}
+
+StorageWorker::~StorageWorker() { finish(); }
+
+void StorageWorker::post(std::string name, nlohmann::json args, Done done) {
+    {
+        std::lock_guard guard(mutex_);
+        if (finishing_) return;
+        queue_.push_back({std::move(name), std::move(args), std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void StorageWorker::finish() {
+    {
+        std::lock_guard guard(mutex_);
+        finishing_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void StorageWorker::loop() {
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            request = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        std::optional<CommandAnswer> answer = dispatch_command(db_, request.name, request.args);
+        request.done(answer ? std::move(*answer) : CommandAnswer::error(command_not_found_text(request.name)));
+    }
+}
+
+}  // namespace stralo
