@@ -51,33 +51,8 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
     }
     return found;
   };
-  // Hatch fills for print: a PDF viewer draws each pattern tile on its own,
-  // and the soft edges of neighbouring tiles leave light lines between them
-  // where a tile paints its own background. So each tile's background goes
-  // under the filled shape as one plain fill, and the tiles carry only their
-  // ink.
-  const seamlessHatches = (copy) => {
-    const backgrounds = new Map();
-    for (const pattern of Array.from(copy.querySelectorAll('pattern'))) {
-      const first = pattern.firstElementChild;
-      if (first && first.localName === 'rect' && first.getAttribute('fill')) {
-        backgrounds.set(pattern.getAttribute('id'), first.getAttribute('fill'));
-        first.remove();
-      }
-    }
-    for (const el of Array.from(copy.querySelectorAll('[fill]'))) {
-      const ref = /^url\(#([^)]+)\)$/.exec(el.getAttribute('fill').trim());
-      const background = ref && backgrounds.get(ref[1]);
-      if (!background || el.closest('pattern')) continue;
-      const under = el.cloneNode(false);
-      under.removeAttribute('id');
-      under.setAttribute('fill', background);
-      under.setAttribute('stroke', 'none');
-      el.parentNode.insertBefore(under, el);
-    }
-  };
-  // The sheets' page drawings as the SVG export copies them (with seamless
-  // hatch fills): without their screen-only marks (class ui), and with the namespace declarations left to
+  // The sheets' page drawings as the SVG export copies them: without their
+  // screen-only marks (class ui), and with the namespace declarations left to
   // the serializer, which would otherwise write them twice.
   const sheetPages = () => {
     const serializer = new XMLSerializer();
@@ -86,7 +61,6 @@ constexpr const char* kScript = R"JS(((AUTOMATION) => {
       .map((page) => {
         const copy = page.cloneNode(true);
         for (const el of Array.from(copy.querySelectorAll('.ui'))) el.remove();
-        seamlessHatches(copy);
         for (const el of [copy, ...Array.from(copy.querySelectorAll('[xmlns]'))]) {
           for (const attr of Array.from(el.attributes)) {
             if (attr.namespaceURI === null && (attr.name === 'xmlns' || attr.name.startsWith('xmlns:'))) {
