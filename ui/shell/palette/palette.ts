@@ -1,9 +1,13 @@
 // The results of the quick search, built afresh from the store on every change:
 // open tabs, sites, boreholes, layer descriptions and a few commands.
-import { boreholeDepth, layerTop, type Site } from '../../records/records';
+// Boreholes and layers are read from the data as loaded wherever a
+// borehole was never opened (`asLoaded`), so a search observes none of their
+// fields and builds nothing lasting beyond their folded texts.
+import { layerTop, type Site } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
 import type { Store } from '../../state/store.svelte';
 import { foldDiacritics, formatDepth, matchesTokens, searchTokens, siteSearchText } from './search';
+import { boreholeTexts, layerText } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
 
@@ -37,6 +41,8 @@ export type PaletteStore = Pick<
   | 'closeMany'
   | 'addSite'
   | 'addBorehole'
+  | 'asLoaded'
+  | 'boreholeDepth'
 >;
 
 export const MAX_SITES_EMPTY = 8;
@@ -96,10 +102,12 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
     const group = exact ? `Vrty lokality ${siteLabel(exact)}` : 'Vrty';
     let count = 0;
     for (const site of exact ? [exact] : s.sites) {
+      if (count >= MAX_HOLES) break;
       const siteText = exact ? '' : siteSearchText(site);
-      for (const b of site.boreholes) {
+      for (const live of site.boreholes) {
         if (count >= MAX_HOLES) break;
-        if (!exact && !matchesTokens(`${siteText} ${foldDiacritics(`${b.name} ${b.purpose}`)}`, tokens)) continue;
+        const b = s.asLoaded(live);
+        if (!exact && !matchesTokens(`${siteText} ${boreholeTexts(b, b !== live).hole}`, tokens)) continue;
         count++;
         const id = b.id;
         items.push({
@@ -108,7 +116,7 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
           kind: 'hole',
           title: b.name,
           meta: `${site.code} · ${site.name}` + (b.purpose ? ` · ${b.purpose}` : ''),
-          right: `${formatDepth(boreholeDepth(b))} m · ${s.tabs.includes(id) ? 'přepnout' : 'otevřít'}`,
+          right: `${formatDepth(s.boreholeDepth(live))} m · ${s.tabs.includes(id) ? 'přepnout' : 'otevřít'}`,
           run: () => s.open(id),
         });
       }
@@ -118,12 +126,14 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
   if (!empty && !exact) {
     let count = 0;
     outer: for (const site of s.sites) {
-      for (const b of site.boreholes) {
+      for (const live of site.boreholes) {
+        const b = s.asLoaded(live);
+        // Most boreholes are ruled out by one substring test per token.
+        if (!matchesTokens(boreholeTexts(b, b !== live).layers, tokens)) continue;
         for (let i = 0; i < b.layers.length; i++) {
           if (count >= MAX_LAYERS) break outer;
           const layer = b.layers[i];
-          const text = foldDiacritics(`${layer.description} ${layer.stratigraphy} ${layer.classification}`);
-          if (!matchesTokens(text, tokens)) continue;
+          if (!matchesTokens(layerText(layer), tokens)) continue;
           count++;
           const id = b.id;
           const index = i;
