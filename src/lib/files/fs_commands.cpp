@@ -197,6 +197,21 @@ std::optional<std::string> optional_string_arg(const json& args, std::string_vie
   return it->get<std::string>();
 }
 
+std::optional<std::uint64_t> read_limit(const json& args, std::string* error) {
+  auto it = args.find("maxBytes");
+  if (it == args.end() || it->is_null()) return std::numeric_limits<std::uint64_t>::max();
+  auto given = whole_number(*it);
+  if (!given) *error = "invalid args `maxBytes` for command `fs_read_text`: expected a whole number";
+  return given;
+}
+
+Answer read_text_answer(const fs::path& path, std::uint64_t max_bytes) {
+  std::string error;
+  auto text = read_whole(path, max_bytes, &error);
+  if (!text) return Answer::error(error);
+  return Answer::value(json(*text).dump());
+}
+
 std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name, const json& args) {
   static const std::string_view kNames[] = {"fs_exists", "fs_create_dir", "fs_read_dir",
                                             "fs_read_text", "fs_read_lines", "fs_write_text"};
@@ -237,10 +252,10 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
   }
   if (name == "fs_read_text" || name == "fs_read_lines") {
     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
-    if (auto it = args.find("maxBytes"); name == "fs_read_text" && it != args.end() && !it->is_null()) {
-      auto given = whole_number(*it);
-      if (!given) return Answer::error("invalid args `maxBytes` for command `fs_read_text`: expected a whole number");
-      max_bytes = *given;
+    if (name == "fs_read_text") {
+      auto limit = read_limit(args, &error);
+      if (!limit) return Answer::error(error);
+      max_bytes = *limit;
     }
     auto text = read_whole(path, max_bytes, &error);
     if (!text) return Answer::error(error);

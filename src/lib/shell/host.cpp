@@ -162,6 +162,34 @@ void finish_partial_write(const json& args, const ReplyPtr& reply) {
   }).detach();
 }
 
+// Reads a text file for the page on a thread of its own: an exchange file
+// of some tens of megabytes takes long enough to read, check and pack to
+// stop the window's painting.
+void read_text_file(const json& args, const ReplyPtr& reply) {
+  std::string error;
+  auto raw = string_arg(args, "fs_read_text", "path", &error);
+  auto max_bytes = raw ? read_limit(args, &error) : std::nullopt;
+  if (!max_bytes) return reply->answer(Answer::error(error));
+  auto checked = host().scope.check(*raw);
+  if (!checked.path) return reply->answer(Answer::error(checked.error));
+  struct Read {
+    ReplyPtr reply;
+    Answer answer;
+  };
+  std::thread([path = *checked.path, limit = *max_bytes, reply]() mutable {
+    Answer answer = read_text_answer(path, limit);
+    if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
+    auto* done = new Read{std::move(reply), std::move(answer)};
+    g_idle_add(
+        [](gpointer data) {
+          std::unique_ptr<Read> read(static_cast<Read*>(data));
+          read->reply->answer(std::move(read->answer));
+          return G_SOURCE_REMOVE;
+        },
+        done);
+  }).detach();
+}
+
 // The prepared start-up load is asked before every request: handed to the
 // first db_load_all while it is still the file's, dropped by any request that
 // may write.
@@ -210,6 +238,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
   if (cmd == "fs_write_close") return finish_partial_write(req.args, reply);
+  if (cmd == "fs_read_text") return read_text_file(req.args, reply);
   if (auto written = host().partial_writes.run(host().scope, cmd, req.args)) return reply->answer(std::move(*written));
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
   if (is_storage_command(cmd)) {
