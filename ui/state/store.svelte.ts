@@ -12,6 +12,7 @@ import { storage } from './storage/storage';
 import { withReachableTemplateNames } from './templateNames';
 import { watchDeep } from './watchDeep.svelte';
 import type { DbInfo, SiteFields, StorageAdapter } from './storage/storageAdapter';
+import type { ImportBatch } from './output/exchangeText';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */
@@ -391,6 +392,44 @@ export class Store {
     this.active = null;
     this.sites = demoSites();
     this.startSiteId = this.sites[0]?.id ?? null;
+  }
+
+  /**
+   * Puts sites read from an exchange file (complete plain records, see
+   * readSites) in front of the others. Each batch is stored as it comes;
+   * the sites are shown only once all of them are in storage, and then
+   * count as saved and read as loaded data, just as a start's load does.
+   * When storing fails, what was stored is removed again and the store is
+   * left as it was. Resolves with the added sites.
+   */
+  async addImported(batches: AsyncIterable<ImportBatch>): Promise<Site[]> {
+    const adapter = this.storage;
+    const added: Site[] = [];
+    const byId = new Map<string, Site>();
+    try {
+      for await (const batch of batches) {
+        await adapter.saveBatch({
+          sites: batch.sites.map(({ site, position }) => {
+            const { boreholes: _b, ...fields } = site;
+            return { site: fields, position };
+          }),
+          boreholes: batch.boreholes,
+        });
+        for (const { site } of batch.sites) {
+          added.push(site);
+          byId.set(site.id, site);
+        }
+        for (const { siteId, borehole } of batch.boreholes) byId.get(siteId)?.boreholes.push(borehole);
+      }
+    } catch (e) {
+      for (const site of added) await adapter.deleteSite(site.id).catch(() => {});
+      throw e;
+    }
+    if (added.length === 0) return added;
+    this.sites = [...added, ...this.sites];
+    this.rememberSaved(this.sites.slice(0, added.length), added);
+    this.dbInfo = await adapter.info().catch(() => this.dbInfo);
+    return added;
   }
 
   // ---- templates ----
