@@ -138,7 +138,7 @@ describe('desktop program with 1,000 boreholes', () => {
     }
   });
 
-  test('the web process holds the loaded data in huge pages where the kernel grants them on request', async (t) => {
+  test('the web process alone holds the loaded data in huge pages where the kernel grants them on request', async (t) => {
     let setting = '';
     try {
       setting = readFileSync('/sys/kernel/mm/transparent_hugepage/enabled', 'utf8');
@@ -158,6 +158,13 @@ describe('desktop program with 1,000 boreholes', () => {
       const hugeKib = Number(/^AnonHugePages:\s+(\d+) kB/m.exec(rollup)[1]);
       // The start-up answer alone is 16 MB of text; the heap took some 80 MB of huge pages here.
       assert.ok(hugeKib >= 16 * 1024, `the web process has ${hugeKib} kB in huge pages`);
+      // The allocator's setting reached the web process and nothing else.
+      const heapVars = (pid) =>
+        readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter((v) => /^(Malloc|GLIBC_TUNABLES)=/.test(v));
+      assert.deepEqual(heapVars(web), ['Malloc=1', 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1']);
+      const [network] = childPids(app.programPid(), 'WebKitNetworkPr');
+      assert.ok(network, 'no network process under the program');
+      assert.deepEqual([heapVars(app.programPid()), heapVars(network)], [[], []]);
     } finally {
       await app.stop();
     }

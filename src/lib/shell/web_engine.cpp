@@ -13,7 +13,6 @@ WebKitWebContext* new_web_context(const AppDirs& dirs, bool automation, WebKitUR
   // software GL; painting on the CPU shows it at once. The web process reads
   // this when it starts; a value the user set stands.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  ask_web_process_for_huge_pages();
   // Overlay scrollbars fade out after every scroll, and a tab switch or a
   // new line in a text area scrolls: each frame of the fade composites the
   // whole window anew, on a software GL some three cores for three seconds,
@@ -66,7 +65,12 @@ GtkWidget* new_window(WebKitWebView* view, const WindowConfig& config) {
 
 bool load_then_show(GtkWidget* window, WebKitWebView* view, const WindowConfig& config, const char* uri,
                     const std::function<bool()>& setup) {
-  webkit_web_view_load_uri(view, uri);
+  {
+    // The first load starts the web process, which takes its allocator's
+    // setting from the environment of this moment alone.
+    WebProcessHeapEnv heap;
+    webkit_web_view_load_uri(view, uri);
+  }
   if (!setup()) return false;
   if (config.visible) gtk_widget_show_all(window);
   if (config.focused) gtk_window_present(GTK_WINDOW(window));

@@ -10,8 +10,18 @@
 // only ever the program's own (the view refuses every other address), so
 // WebKit's own allocator and its hardening against foreign content are not
 // needed.
+//
+// The choice is the web process's alone: the variables are set only while
+// that process is started, so neither the host, nor the network process,
+// nor any program started later inherits them. The user turns it off with
+// STRALO_HUGE_PAGES=0, or with GLIBC_TUNABLES=glibc.malloc.hugetlb=0, which
+// then keeps WebKit's own allocator as well.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace stralo::shell {
 
@@ -25,9 +35,26 @@ bool huge_pages_on_request(std::string_view setting);
 // stands.
 std::string tunables_with_huge_pages(std::string_view tunables);
 
-// Sets this process's environment, which the web process inherits when it
-// starts, so that it asks for huge pages where the kernel grants them.
-// Values the user set stand.
-void ask_web_process_for_huge_pages();
+using Getenv = std::function<std::optional<std::string>(const char*)>;
+
+// The variables (name, value) to give the web process, given the kernel's
+// setting and the environment as the user started the program: none when
+// the kernel grants no huge pages on request or the user turned them off.
+std::vector<std::pair<std::string, std::string>> web_process_heap_env(std::string_view kernel_setting, const Getenv& getenv);
+
+// While it lives, this process's environment holds the web process's
+// variables (web_process_heap_env, for this kernel and environment); the
+// values before are restored when it ends. Hold it across exactly the call
+// that starts the web process.
+class WebProcessHeapEnv {
+ public:
+  WebProcessHeapEnv();
+  ~WebProcessHeapEnv();
+  WebProcessHeapEnv(const WebProcessHeapEnv&) = delete;
+  WebProcessHeapEnv& operator=(const WebProcessHeapEnv&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
 
 }  // namespace stralo::shell
