@@ -1,8 +1,11 @@
-// A career's data in the desktop window, under Xvfb: 100 sites of 10
-// boreholes with 50 layers each (written through stralo-cmd), beside the
+// A career's data in the desktop window, under Xvfb: 100 and 300 sites of
+// 10 boreholes with 50 layers each (written through stralo-cmd), beside the
 // demonstration data in the same run.
 //   - start to the overview and PSS of the three processes with the overview
-//     shown: the large database against the demonstration data;
+//     shown: each large database against the demonstration data; with 3,000
+//     boreholes also without the web process's heap choice (huge pages from
+//     the C library's allocator, STRALO_HUGE_PAGES=0 turns it off), so both
+//     stand side by side;
 //   - a save pass after one edit and key to second frame (real X keys, 10 a
 //     second) in one 50-layer borehole: the large database against a
 //     database that holds only that borehole.
@@ -19,6 +22,9 @@ import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 // Starts per data set: the start's median moved by a tenth between runs of
 // three on this machine, the figure being a ratio of two noisy times.
 const RUNS = 7;
+// Starts per data set of the comparison with and without the heap choice.
+const HEAP_RUNS = 5;
+const HEAP_OFF = { STRALO_HUGE_PAGES: '0' };
 // Runs per database of the edit loop, and the edits of each: a pass after
 // the debounce takes some 8 ms and the page's clock counts whole
 // milliseconds. A run's mean moves by up to a millisecond from one run to
@@ -86,6 +92,7 @@ async function editAndType(dbDir) {
 
 const demoDir = makeTempDir('stralo-bench-demo-');
 const bigDir = makeTempDir('stralo-bench-big-');
+const hugeDir = makeTempDir('stralo-bench-3000-');
 const oneDir = makeTempDir('stralo-bench-one-');
 try {
   // The demonstration data as a first start stores it.
@@ -102,6 +109,7 @@ try {
     await seeding.stop();
   }
   await writeBigDatabase(join(bigDir, 'stralo.db'));
+  await writeBigDatabase(join(hugeDir, 'stralo.db'), { sites: 300 });
   await writeBigDatabase(join(oneDir, 'stralo.db'), { sites: 1, boreholes: 1 });
 
   const host = [];
@@ -124,6 +132,34 @@ try {
   line('big db: PSS with the overview, 100 x 10 x 50', pssBig.toFixed(0), 'MiB', `<= ${Math.round(1.5 * pssDemo)} (1.5 x demo)`);
   line('big db: PSS, large / demonstration', (pssBig / pssDemo).toFixed(2), 'x', '<= 1.50');
 
+  // 3,000 boreholes, with and without the heap choice, each beside the
+  // demonstration data started the same way, runs interleaved.
+  const runs = { demoOn: [], hugeOn: [], demoOff: [], hugeOff: [] };
+  for (let i = 0; i < HEAP_RUNS; i++) {
+    for (const [key, dir, name, env] of [
+      ['demoOn', demoDir, 'Bytový dům Libeň', undefined],
+      ['hugeOn', hugeDir, bigSiteName(299), undefined],
+      ['demoOff', demoDir, 'Bytový dům Libeň', HEAP_OFF],
+      ['hugeOff', hugeDir, bigSiteName(299), HEAP_OFF],
+    ]) {
+      runs[key].push(await underDriver(dir, overviewShowing(name), { whileShown: settledPss, env }));
+    }
+  }
+  const startOf = (rs) => Math.round(hostMs + median(rs.map((r) => r.webToPainted)));
+  const pssOf = (rs) => median(rs.map((r) => r.shown));
+  for (const [label, demoRuns, hugeRuns] of [
+    ['with the heap choice', runs.demoOn, runs.hugeOn],
+    ['without it (STRALO_HUGE_PAGES=0)', runs.demoOff, runs.hugeOff],
+  ]) {
+    const [sd, sh, pd, ph] = [startOf(demoRuns), startOf(hugeRuns), pssOf(demoRuns), pssOf(hugeRuns)];
+    line(`big db 3,000: start to overview, demonstration data, ${label}`, sd, 'ms', '');
+    line(`big db 3,000: start to overview, 300 x 10 x 50, ${label}`, sh, 'ms', `<= ${Math.round(1.8 * sd)} (1.8 x demo)`);
+    line(`big db 3,000: start, 3,000 / demonstration, ${label}`, (sh / sd).toFixed(2), 'x', '<= 1.80 (1,000: see above)');
+    line(`big db 3,000: PSS with the overview, demonstration data, ${label}`, pd.toFixed(0), 'MiB', '');
+    line(`big db 3,000: PSS with the overview, 300 x 10 x 50, ${label}`, ph.toFixed(0), 'MiB', `<= ${Math.round(2 * pd)} (2.0 x demo)`);
+    line(`big db 3,000: PSS, 3,000 / demonstration, ${label}`, (ph / pd).toFixed(2), 'x', '<= 2.00');
+  }
+
   const alone = [];
   const among = [];
   for (let i = 0; i < EDIT_RUNS; i++) {
@@ -145,5 +181,5 @@ try {
   line('big db: key to second frame (10 keys/s, median), borehole alone', keyAlone.toFixed(1), 'ms', '');
   line('big db: key to second frame (10 keys/s, median), among 1,000', keyAmong.toFixed(1), 'ms', `<= ${(1.1 * keyAlone).toFixed(1)} (1.1 x alone)`);
 } finally {
-  for (const d of [demoDir, bigDir, oneDir]) rmSync(d, { recursive: true, force: true });
+  for (const d of [demoDir, bigDir, hugeDir, oneDir]) rmSync(d, { recursive: true, force: true });
 }
