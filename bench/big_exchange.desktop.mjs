@@ -3,7 +3,7 @@
 // window, under Xvfb, beside the demonstration data in the same run:
 //   - quick search: ten real X keys (5 a second) typed into the field that
 //     Ctrl+K opens, key to second frame (median of the runs' keys), and PSS
-//     of the three processes 2 s after the last key against before Ctrl+K;
+//     of the three processes 2 s after the last key against 2 s after Ctrl+K;
 //   - "Exportovat vše do souboru…": the longest time without a frame from
 //     the menu click until 2 s after the file is in place, PSS before, the
 //     peak while it is written (sampled every 50 ms) and 2 s after;
@@ -78,12 +78,13 @@ async function search(dir, name) {
     const app = await started(dir, name);
     try {
       const pid = app.programPid();
-      const before = programPss(pid);
       await installKeyProbe(app);
       const win = await app.windowId();
       xdotool('windowfocus', '--sync', win);
       xdotool('key', '--window', win, 'ctrl+k');
       await app.waitFor(() => document.activeElement?.id === 'palette-input');
+      await sleep(SETTLE_MS);
+      const before = programPss(pid);
       samples.push(await keySamples(app, await sendKeys(app, KEYS, 5)));
       await sleep(SETTLE_MS);
       grown.push(programPss(pid) - before);

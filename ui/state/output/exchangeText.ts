@@ -18,9 +18,19 @@ export const MAX_EXCHANGE_MB = MAX_EXCHANGE_BYTES / 1024 / 1024;
 export const MAX_IMPORT_DEPTH = 64;
 
 /** Characters gathered into one piece of an export before it is handed on. */
-export const PIECE_CHARS = 1 << 20;
+export const PIECE_CHARS = 256 * 1024;
 
 const indented = (text: string, by: string): string => text.replace(/\n/g, `\n${by}`);
+
+// A site's text as it stands in the list of sites: made inside that list,
+// whose opening and closing are then cut off, rather than made alone and
+// indented afterwards in a second copy.
+const SITE_HEAD = '{\n  "sites": [\n    '.length;
+const SITE_TAIL = '\n  ]\n}'.length;
+const siteText = (site: unknown): string => {
+  const text = JSON.stringify({ sites: [site] }, null, 2);
+  return text.slice(SITE_HEAD, text.length - SITE_TAIL);
+};
 
 /**
  * The exchange file's text in pieces of about `pieceChars` characters:
@@ -36,7 +46,7 @@ export function* documentPieces(
   let piece = `{\n  "app": "Stralo",\n  "version": ${EXPORT_VERSION},\n  "sites": [`;
   let first = true;
   for (const site of sites) {
-    piece += `${first ? '' : ','}\n    ${indented(JSON.stringify(site, null, 2), '    ')}`;
+    piece += `${first ? '' : ','}\n    ${siteText(site)}`;
     first = false;
     if (piece.length >= pieceChars) {
       yield piece;
