@@ -81,6 +81,26 @@ describe('desktop program with 1,000 boreholes', () => {
     assert.equal(sites[0].boreholes[0].layers[0].description, 'jíl prachovitý, šedohnědý, tuhé konzistence, s úlomky pískovce do 2 cm (1)');
   });
 
+  test('the quick search finds a layer among them by real keys and opens it selected', async () => {
+    const app = await startStralo({ db, dir });
+    try {
+      await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Data ▾')), { timeoutMs: LOAD_MS });
+      const win = await app.windowId();
+      xdotool('windowfocus', '--sync', win);
+      xdotool('key', '--window', win, 'ctrl+k');
+      await app.waitFor(() => document.activeElement?.id === 'palette-input');
+      xdotool('type', '--window', win, '--delay', '60', 'pískovce (37)');
+      await app.waitFor(() => document.querySelector('#pal-0')?.textContent.includes('J-1  16,05–16,50 m'));
+      xdotool('key', '--window', win, 'Return');
+      await app.waitFor(() => {
+        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis'))?.querySelector('textarea');
+        return !!area && area.value.endsWith('(37)') && document.querySelector('svg.log-page') !== null;
+      });
+    } finally {
+      await app.stop();
+    }
+  });
+
   test('exporting everything and importing it into an empty database gives the same rows', async () => {
     const exported = join(dir, 'vse.stralo.json');
     const emptyDir = makeTempDir('stralo-e2e-big-empty-');

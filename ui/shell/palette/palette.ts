@@ -107,7 +107,9 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
       for (const live of site.boreholes) {
         if (count >= MAX_HOLES) break;
         const b = s.asLoaded(live);
-        if (!exact && !matchesTokens(`${siteText} ${boreholeTexts(b, b !== live).hole}`, tokens)) continue;
+        // A token holds no blank, so it is in the site's text or in the borehole's.
+        const hole = exact ? '' : boreholeTexts(b, b !== live).hole;
+        if (!exact && !tokens.every((t) => siteText.includes(t) || hole.includes(t))) continue;
         count++;
         const id = b.id;
         items.push({

@@ -106,7 +106,7 @@ export interface ImportBatch extends Batch {
 }
 
 /** Records per batch: a site, a borehole and each child record count one. */
-export const BATCH_RECORDS = 5000;
+export const BATCH_RECORDS = 2500;
 
 const CHILD_LISTS = ['layers', 'samples', 'water', 'tests', 'coreRuns', 'well', 'remarks'] as const;
 
