@@ -2,10 +2,7 @@
 // 10 boreholes with 50 layers each (written through stralo-cmd), beside the
 // demonstration data in the same run.
 //   - start to the overview and PSS of the three processes with the overview
-//     shown: each large database against the demonstration data; with 3,000
-//     boreholes also without the web process's heap choice (huge pages from
-//     the C library's allocator, STRALO_HUGE_PAGES=0 turns it off), so both
-//     stand side by side;
+//     shown: each large database against the demonstration data;
 //   - a save pass after one edit and key to second frame (real X keys, 10 a
 //     second) in one 50-layer borehole: the large database against a
 //     database that holds only that borehole.
@@ -22,9 +19,8 @@ import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 // Starts per data set: the start's median moved by a tenth between runs of
 // three on this machine, the figure being a ratio of two noisy times.
 const RUNS = 7;
-// Starts per data set of the comparison with and without the heap choice.
-const HEAP_RUNS = 5;
-const HEAP_OFF = { STRALO_HUGE_PAGES: '0' };
+// Starts per data set with 3,000 boreholes, whose start takes twice as long.
+const HUGE_RUNS = 5;
 // Runs per database of the edit loop, and the edits of each: a pass after
 // the debounce takes some 8 ms and the page's clock counts whole
 // milliseconds. A run's mean moves by up to a millisecond from one run to
@@ -132,33 +128,21 @@ try {
   line('big db: PSS with the overview, 100 x 10 x 50', pssBig.toFixed(0), 'MiB', `<= ${Math.round(1.5 * pssDemo)} (1.5 x demo)`);
   line('big db: PSS, large / demonstration', (pssBig / pssDemo).toFixed(2), 'x', '<= 1.50');
 
-  // 3,000 boreholes, with and without the heap choice, each beside the
-  // demonstration data started the same way, runs interleaved.
-  const runs = { demoOn: [], hugeOn: [], demoOff: [], hugeOff: [] };
-  for (let i = 0; i < HEAP_RUNS; i++) {
-    for (const [key, dir, name, env] of [
-      ['demoOn', demoDir, 'Bytový dům Libeň', undefined],
-      ['hugeOn', hugeDir, bigSiteName(299), undefined],
-      ['demoOff', demoDir, 'Bytový dům Libeň', HEAP_OFF],
-      ['hugeOff', hugeDir, bigSiteName(299), HEAP_OFF],
-    ]) {
-      runs[key].push(await underDriver(dir, overviewShowing(name), { whileShown: settledPss, env }));
-    }
+  // 3,000 boreholes, each beside the demonstration data started in turn.
+  const demo3 = [];
+  const huge = [];
+  for (let i = 0; i < HUGE_RUNS; i++) {
+    demo3.push(await underDriver(demoDir, overviewShowing('Bytový dům Libeň'), { whileShown: settledPss }));
+    huge.push(await underDriver(hugeDir, overviewShowing(bigSiteName(299)), { whileShown: settledPss }));
   }
-  const startOf = (rs) => Math.round(hostMs + median(rs.map((r) => r.webToPainted)));
-  const pssOf = (rs) => median(rs.map((r) => r.shown));
-  for (const [label, demoRuns, hugeRuns] of [
-    ['with the heap choice', runs.demoOn, runs.hugeOn],
-    ['without it (STRALO_HUGE_PAGES=0)', runs.demoOff, runs.hugeOff],
-  ]) {
-    const [sd, sh, pd, ph] = [startOf(demoRuns), startOf(hugeRuns), pssOf(demoRuns), pssOf(hugeRuns)];
-    line(`big db 3,000: start to overview, demonstration data, ${label}`, sd, 'ms', '');
-    line(`big db 3,000: start to overview, 300 x 10 x 50, ${label}`, sh, 'ms', `<= ${Math.round(1.8 * sd)} (1.8 x demo)`);
-    line(`big db 3,000: start, 3,000 / demonstration, ${label}`, (sh / sd).toFixed(2), 'x', '<= 1.80 (1,000: see above)');
-    line(`big db 3,000: PSS with the overview, demonstration data, ${label}`, pd.toFixed(0), 'MiB', '');
-    line(`big db 3,000: PSS with the overview, 300 x 10 x 50, ${label}`, ph.toFixed(0), 'MiB', `<= ${Math.round(2 * pd)} (2.0 x demo)`);
-    line(`big db 3,000: PSS, 3,000 / demonstration, ${label}`, (ph / pd).toFixed(2), 'x', '<= 2.00');
-  }
+  const [sd, sh] = [demo3, huge].map((rs) => Math.round(hostMs + median(rs.map((r) => r.webToPainted))));
+  const [pd, ph] = [demo3, huge].map((rs) => median(rs.map((r) => r.shown)));
+  line('big db: start to overview, demonstration data (beside 3,000)', sd, 'ms', '');
+  line('big db: start to overview, 300 sites x 10 boreholes x 50 layers', sh, 'ms', `<= ${Math.round(1.8 * sd)} (1.8 x demo)`);
+  line('big db: start to overview, 3,000 / demonstration', (sh / sd).toFixed(2), 'x', `<= 1.80 (1,000: ${(startBig / startDemo).toFixed(2)})`);
+  line('big db: PSS with the overview, demonstration data (beside 3,000)', pd.toFixed(0), 'MiB', '');
+  line('big db: PSS with the overview, 300 x 10 x 50', ph.toFixed(0), 'MiB', `<= ${Math.round(2 * pd)} (2.0 x demo)`);
+  line('big db: PSS, 3,000 / demonstration', (ph / pd).toFixed(2), 'x', `<= 2.00 (1,000: ${(pssBig / pssDemo).toFixed(2)})`);
 
   const alone = [];
   const among = [];

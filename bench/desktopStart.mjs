@@ -56,10 +56,10 @@ const NETWORK_PROCESS = 'WebKitNetworkPr';
  * moment the page answers that `editable` holds (the driver polls), and the
  * end of the next frame after it (the page shown and free to take keys).
  * `whileShown(app, program)` runs after that, before the program ends, and
- * its result is returned as `shown`. `env` adds to the program's environment.
+ * its result is returned as `shown`.
  */
-export async function underDriver(dir, editable, { program = STRALO, whileShown, env } = {}) {
-  const app = await startStralo({ db: join(dir, 'stralo.db'), dir, binary: program.binary, env });
+export async function underDriver(dir, editable, { program = STRALO, whileShown } = {}) {
+  const app = await startStralo({ db: join(dir, 'stralo.db'), dir, binary: program.binary });
   try {
     const pid = childPid(app.driver.pid, program.comm);
     if (pid === null) throw new Error('no program under the driver');

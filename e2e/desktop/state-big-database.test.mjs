@@ -2,8 +2,7 @@
 // layers each, written once through stralo-cmd. Typing in one borehole
 // reaches the file, and exporting everything then importing it into an
 // empty database gives the same rows. The files are read with stralo-cmd
-// after the program has exited. Where the kernel grants huge pages on
-// request, the web process holds the loaded data in them.
+// after the program has exited. The quick search finds a layer among them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, rmSync } from 'node:fs';
@@ -11,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { fixedId, runCommands, writeBigDatabase } from './bigDatabase.mjs';
-import { childPids, makeTempDir, startStralo, xdotool } from './driver.mjs';
+import { makeTempDir, startStralo, xdotool } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const LOAD_MS = 60_000;
@@ -155,38 +154,6 @@ describe('desktop program with 1,000 boreholes', () => {
       assert.deepEqual(await storedRows(emptyDb), await storedRows(db));
     } finally {
       rmSync(emptyDir, { recursive: true, force: true });
-    }
-  });
-
-  test('the web process alone holds the loaded data in huge pages where the kernel grants them on request', async (t) => {
-    let setting = '';
-    try {
-      setting = readFileSync('/sys/kernel/mm/transparent_hugepage/enabled', 'utf8');
-    } catch {
-      // no such setting: a kernel without huge pages
-    }
-    if (!/\[(always|madvise)\]/.test(setting)) {
-      t.skip(`the kernel grants no huge pages on request (${setting.trim() || 'no setting'})`);
-      return;
-    }
-    const app = await startStralo({ db, dir });
-    try {
-      await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Data ▾')), { timeoutMs: LOAD_MS });
-      const [web] = childPids(app.programPid(), 'WebKitWebProces');
-      assert.ok(web, 'no web process under the program');
-      const rollup = readFileSync(`/proc/${web}/smaps_rollup`, 'utf8');
-      const hugeKib = Number(/^AnonHugePages:\s+(\d+) kB/m.exec(rollup)[1]);
-      // The start-up answer alone is 16 MB of text; the heap took some 80 MB of huge pages here.
-      assert.ok(hugeKib >= 16 * 1024, `the web process has ${hugeKib} kB in huge pages`);
-      // The allocator's setting reached the web process and nothing else.
-      const heapVars = (pid) =>
-        readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter((v) => /^(Malloc|GLIBC_TUNABLES)=/.test(v));
-      assert.deepEqual(heapVars(web), ['Malloc=1', 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1']);
-      const [network] = childPids(app.programPid(), 'WebKitNetworkPr');
-      assert.ok(network, 'no network process under the program');
-      assert.deepEqual([heapVars(app.programPid()), heapVars(network)], [[], []]);
-    } finally {
-      await app.stop();
     }
   });
 });

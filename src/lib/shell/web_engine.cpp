@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "lib/scheme/scheme.hpp"
-#include "lib/startup/web_process_memory.hpp"
 
 namespace stralo::shell {
 
@@ -65,12 +64,7 @@ GtkWidget* new_window(WebKitWebView* view, const WindowConfig& config) {
 
 bool load_then_show(GtkWidget* window, WebKitWebView* view, const WindowConfig& config, const char* uri,
                     const std::function<bool()>& setup) {
-  {
-    // The first load starts the web process, which takes its allocator's
-    // setting from the environment of this moment alone.
-    WebProcessHeapEnv heap;
-    webkit_web_view_load_uri(view, uri);
-  }
+  webkit_web_view_load_uri(view, uri);
   if (!setup()) return false;
   if (config.visible) gtk_widget_show_all(window);
   if (config.focused) gtk_window_present(GTK_WINDOW(window));
