@@ -138,6 +138,9 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
                    [reply](std::optional<std::string> path) { picked(reply, path); });
 }
 
+// Runs `answer` with `data` on the window's thread, as soon as it is free.
+void on_window_thread(GSourceFunc answer, gpointer data) { g_idle_add_full(G_PRIORITY_DEFAULT, answer, data, nullptr); }
+
 // Finishes a file written in parts on a thread of its own: with a large
 // export, reaching the disk takes long enough to stop the window's painting.
 // The answer is given on the window's thread again.
@@ -152,7 +155,7 @@ void finish_partial_write(const json& args, const ReplyPtr& reply) {
   std::thread([file = std::move(file), reply]() mutable {
     auto* done = new Finished{std::move(reply), file->commit()};
     file.reset();
-    g_idle_add(
+    on_window_thread(
         [](gpointer data) {
           std::unique_ptr<Finished> finished(static_cast<Finished*>(data));
           finished->reply->answer(finished->error ? Answer::error(*finished->error) : Answer::value("null"));
@@ -180,7 +183,7 @@ void read_text_file(const json& args, const ReplyPtr& reply) {
     Answer answer = read_text_answer(path, limit);
     if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
     auto* done = new Read{std::move(reply), std::move(answer)};
-    g_idle_add(
+    on_window_thread(
         [](gpointer data) {
           std::unique_ptr<Read> read(static_cast<Read*>(data));
           read->reply->answer(std::move(read->answer));

@@ -7,7 +7,7 @@ import { layerTop, type Site } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
 import type { Store } from '../../state/store.svelte';
 import { foldDiacritics, formatDepth, matchesTokens, searchTokens, siteSearchText } from './search';
-import { boreholeTexts, layersMayMatch, layerText, tokenBits } from './searchTexts';
+import { boreholeTexts, layerText } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
 
@@ -127,12 +127,11 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
 
   if (!empty && !exact) {
     let count = 0;
-    const needed = tokens.map(tokenBits);
     outer: for (const site of s.sites) {
       for (const live of site.boreholes) {
         const b = s.asLoaded(live);
-        // Most boreholes are ruled out by a few bit tests per token.
-        if (!layersMayMatch(boreholeTexts(b, b !== live), needed)) continue;
+        // Most boreholes are ruled out by one substring test per token.
+        if (!matchesTokens(boreholeTexts(b, b !== live).layers, tokens)) continue;
         for (let i = 0; i < b.layers.length; i++) {
           if (count >= MAX_LAYERS) break outer;
           const layer = b.layers[i];
