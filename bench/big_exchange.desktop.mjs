@@ -3,7 +3,9 @@
 // window, under Xvfb, beside the demonstration data in the same run:
 //   - quick search: ten real X keys (5 a second) typed into the field that
 //     Ctrl+K opens, key to second frame (median of the runs' keys), and PSS
-//     of the three processes 2 s after the last key against 2 s after Ctrl+K;
+//     of the three processes 2 s after the last key against before Ctrl+K
+//     (the search's kept texts included), and 2 s after Ctrl+K, before the
+//     first key;
 //   - "Exportovat vše do souboru…": the longest time without a frame from
 //     the menu click until 2 s after the file is in place, PSS before, the
 //     peak while it is written (sampled every 50 ms) and 2 s after;
@@ -79,20 +81,23 @@ async function search(dir, name) {
     try {
       const pid = app.programPid();
       await installKeyProbe(app);
+      const closed = programPss(pid);
       const win = await app.windowId();
       xdotool('windowfocus', '--sync', win);
       xdotool('key', '--window', win, 'ctrl+k');
       await app.waitFor(() => document.activeElement?.id === 'palette-input');
       await sleep(SETTLE_MS);
-      const before = programPss(pid);
+      const open = programPss(pid);
       samples.push(await keySamples(app, await sendKeys(app, KEYS, 5)));
       await sleep(SETTLE_MS);
-      grown.push(programPss(pid) - before);
+      const after = programPss(pid);
+      grown.push({ byOpening: open - closed, byKeys: after - open, all: after - closed });
     } finally {
       await app.stop();
     }
   }
-  return { frame2: figuresOf(...samples).frame2.median, grown: median(grown) };
+  const m = (key) => median(grown.map((g) => g[key]));
+  return { frame2: figuresOf(...samples).frame2.median, byOpening: m('byOpening'), byKeys: m('byKeys'), all: m('all') };
 }
 
 async function exportAll(dir, name, file) {
@@ -174,8 +179,11 @@ try {
   line('quick search: key to second frame (5 keys/s, median), demonstration data', searchDemo.frame2.toFixed(1), 'ms', '');
   line('quick search: key to second frame (5 keys/s, median), 3,000 boreholes', searchHuge.frame2.toFixed(1), 'ms', `<= ${(1.2 * searchDemo.frame2).toFixed(1)} (1.2 x demo)`);
   line('quick search: 3,000 / demonstration', (searchHuge.frame2 / searchDemo.frame2).toFixed(2), 'x', '<= 1.20');
-  line('quick search: PSS added by ten keys, demonstration data', searchDemo.grown.toFixed(1), 'MiB', '');
-  line('quick search: PSS added by ten keys, 3,000 boreholes', searchHuge.grown.toFixed(1), 'MiB', '<= 20');
+  for (const [label, r] of [['demonstration data', searchDemo], ['3,000 boreholes', searchHuge]]) {
+    line(`quick search: PSS added by Ctrl+K (2 s later), ${label}`, r.byOpening.toFixed(1), 'MiB', '');
+    line(`quick search: PSS added by ten keys after it, ${label}`, r.byKeys.toFixed(1), 'MiB', r === searchHuge ? '<= 20' : '');
+    line(`quick search: PSS added by Ctrl+K and ten keys, ${label}`, r.all.toFixed(1), 'MiB', r === searchHuge ? '<= 20' : '');
+  }
 
   const file = join(hugeDir, 'vse.stralo.json');
   const ex = await exportAll(hugeDir, last, file);

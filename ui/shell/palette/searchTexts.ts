@@ -7,42 +7,47 @@
 import type { Borehole, Layer } from '../../records/records';
 import { foldDiacritics } from './search';
 
-export interface BoreholeTexts {
-  /** Name and purpose, folded. */
-  hole: string;
-  /**
-   * Every distinct searched value of the layers (description, stratigraphy,
-   * classification), folded, one a line. A token holds no white space, so
-   * it cannot run across two values: a layer can match only where each
-   * token occurs in this text.
-   */
-  layers: string;
-}
-
-const kept = new WeakMap<Borehole, BoreholeTexts>();
+const keptHoles = new WeakMap<Borehole, string>();
+const keptLayers = new WeakMap<Borehole, string>();
 
 /** The searched text of one layer, folded. */
 export function layerText(layer: Pick<Layer, 'description' | 'stratigraphy' | 'classification'>): string {
   return foldDiacritics(`${layer.description} ${layer.stratigraphy} ${layer.classification}`);
 }
 
-function textsOf(b: Borehole): BoreholeTexts {
+const holeTextOf = (b: Borehole): string => foldDiacritics(`${b.name} ${b.purpose}`);
+
+/**
+ * Every distinct searched value of the layers (description, stratigraphy,
+ * classification), folded, one a line. A token holds no white space, so it
+ * cannot run across two values: a layer can match only where each token
+ * occurs in this text.
+ */
+function layersTextOf(b: Borehole): string {
   const values = new Set<string>();
   for (const layer of b.layers) {
     values.add(layer.description);
     values.add(layer.stratigraphy);
     values.add(layer.classification);
   }
-  return { hole: foldDiacritics(`${b.name} ${b.purpose}`), layers: foldDiacritics([...values].join('\n')) };
+  return foldDiacritics([...values].join('\n'));
+}
+
+function kept(map: WeakMap<Borehole, string>, b: Borehole, unchanging: boolean, make: (b: Borehole) => string): string {
+  if (!unchanging) return make(b);
+  let text = map.get(b);
+  if (text === undefined) map.set(b, (text = make(b)));
+  return text;
 }
 
 /**
- * The texts of a borehole's data. `unchanging` says that the data is as
- * loaded and stays so (the borehole is closed); only then are they kept.
+ * A borehole's name and purpose, folded. `unchanging` says that the data is
+ * as loaded and stays so (the borehole is closed); only then is it kept.
  */
-export function boreholeTexts(b: Borehole, unchanging: boolean): BoreholeTexts {
-  if (!unchanging) return textsOf(b);
-  let texts = kept.get(b);
-  if (!texts) kept.set(b, (texts = textsOf(b)));
-  return texts;
-}
+export const holeText = (b: Borehole, unchanging: boolean): string => kept(keptHoles, b, unchanging, holeTextOf);
+
+/** The folded text of a borehole's layers (see layersTextOf); kept as holeText is. */
+export const layersText = (b: Borehole, unchanging: boolean): string => kept(keptLayers, b, unchanging, layersTextOf);
+
+/** True once the texts of this closed borehole are kept. */
+export const textsKept = (b: Borehole): boolean => keptLayers.has(b) && keptHoles.has(b);
