@@ -7,7 +7,7 @@ import { layerTop, type Borehole, type Site } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
 import type { Store } from '../../state/store.svelte';
 import { foldDiacritics, formatDepth, matchesTokens, searchTokens, siteSearchText } from './search';
-import { holeText, layersText, layerText, textsKept } from './searchTexts';
+import { holeText, layersText, layerText, prefilterTokens, textsKept } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
 
@@ -127,11 +127,12 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
 
   if (!empty && !exact) {
     let count = 0;
+    const prefilter = prefilterTokens(tokens);
     outer: for (const site of s.sites) {
       for (const live of site.boreholes) {
         const b = s.asLoaded(live);
         // Most boreholes are ruled out by one substring test per token.
-        if (!matchesTokens(layersText(b, b !== live), tokens)) continue;
+        if (!matchesTokens(layersText(b, b !== live), prefilter)) continue;
         for (let i = 0; i < b.layers.length; i++) {
           if (count >= MAX_LAYERS) break outer;
           const layer = b.layers[i];

@@ -17,11 +17,58 @@ export function layerText(layer: Pick<Layer, 'description' | 'stratigraphy' | 'c
 
 const holeTextOf = (b: Borehole): string => foldDiacritics(`${b.name} ${b.purpose}`);
 
+// Folding a borehole's texts a character at a time into one buffer makes one
+// string per borehole, where folding them as text makes three copies on the
+// way (decomposed, without marks, lower-cased) for the collector to clear.
+// A character folds alone as it does inside a text, but for final sigma,
+// which counts as sigma here (see prefilterTokens), and for a text with
+// combining marks, whose decomposition may reorder them: such a text is
+// folded whole.
+const foldedChars = new Map<number, number[]>();
+function foldChar(code: number): number[] {
+  let folded = foldedChars.get(code);
+  if (!folded) {
+    folded = [...foldDiacritics(String.fromCharCode(code))].map((c) => (c === 'ς' ? 0x3c3 : c.charCodeAt(0)));
+    foldedChars.set(code, folded);
+  }
+  return folded;
+}
+
+let buffer = new Uint16Array(1 << 14);
+let length = 0;
+function put(code: number): void {
+  if (length === buffer.length) {
+    const grown = new Uint16Array(buffer.length * 2);
+    grown.set(buffer);
+    buffer = grown;
+  }
+  buffer[length++] = code;
+}
+
+function putFolded(text: string): void {
+  if (/\p{M}/u.test(text)) {
+    const folded = foldDiacritics(text);
+    for (let i = 0; i < folded.length; i++) put(folded.charCodeAt(i) === 0x3c2 ? 0x3c3 : folded.charCodeAt(i));
+    return;
+  }
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) put(c >= 0x41 && c <= 0x5a ? c + 32 : c);
+    else for (const f of foldChar(c)) put(f);
+  }
+}
+
+function bufferText(): string {
+  const pieces: string[] = [];
+  for (let at = 0; at < length; at += 8192) pieces.push(String.fromCharCode(...buffer.subarray(at, Math.min(length, at + 8192))));
+  return pieces.join('');
+}
+
 /**
  * Every distinct searched value of the layers (description, stratigraphy,
  * classification), folded, one a line. A token holds no white space, so it
  * cannot run across two values: a layer can match only where each token
- * occurs in this text.
+ * (see prefilterTokens) occurs in this text.
  */
 function layersTextOf(b: Borehole): string {
   const values = new Set<string>();
@@ -30,8 +77,16 @@ function layersTextOf(b: Borehole): string {
     values.add(layer.stratigraphy);
     values.add(layer.classification);
   }
-  return foldDiacritics([...values].join('\n'));
+  length = 0;
+  for (const value of values) {
+    if (length > 0) put(0x0a);
+    putFolded(value);
+  }
+  return bufferText();
 }
+
+/** The tokens as layersText is searched for them (final sigma as sigma). */
+export const prefilterTokens = (tokens: readonly string[]): string[] => tokens.map((t) => t.replace(/ς/g, 'σ'));
 
 function kept(map: WeakMap<Borehole, string>, b: Borehole, unchanging: boolean, make: (b: Borehole) => string): string {
   if (!unchanging) return make(b);
