@@ -5,7 +5,7 @@ import { layersText, prefilterTokens } from './searchTexts';
 
 describe('the kept layer texts of the quick search', () => {
   it('hold every piece of every folded layer text, whatever the accents, case, script or marks', () => {
-    const texts = ['Štěrk písčitý, ŠEDÝ', 'Jíl s úlomky', 'ǅ dvojznak', 'ΟΔΟΣ ΟΔΟΣ řecky', 'İzmir', 'e\u0301 rozložené', 'a\u0323\u0302 ṩ'];
+    const texts = ['Štěrk písčitý, ŠEDÝ', 'Jíl s úlomky', 'ǅ dvojznak', 'ΟΔΟΣ ΟΔΟΣ řecky', 'İzmir', 'e\u0301 rozložené', 'a\u0323\u0302 ṩ', '𐐀𐐁 deseret'];
     const b = newBorehole('J-1');
     b.layers = texts.map((description) => ({ ...newLayer(null), description }));
     const kept = layersText(b, true);

@@ -21,17 +21,22 @@ const holeTextOf = (b: Borehole): string => foldDiacritics(`${b.name} ${b.purpos
 // string per borehole, where folding them as text makes three copies on the
 // way (decomposed, without marks, lower-cased) for the collector to clear.
 // A character folds alone as it does inside a text, but for final sigma,
-// which counts as sigma here (see prefilterTokens), and for a text with
-// combining marks, whose decomposition may reorder them: such a text is
-// folded whole.
-const foldedChars = new Map<number, number[]>();
-function foldChar(code: number): number[] {
-  let folded = foldedChars.get(code);
-  if (!folded) {
-    folded = [...foldDiacritics(String.fromCharCode(code))].map((c) => (c === 'ς' ? 0x3c3 : c.charCodeAt(0)));
-    foldedChars.set(code, folded);
-  }
-  return folded;
+// which counts as sigma here (see prefilterTokens), and for the texts that
+// FOLDED_WHOLE names.
+// Per UTF-16 unit: 0 not yet known, else 1 + the one unit it folds to, or
+// NONE when it folds to nothing, or MANY when to several (kept in `many`).
+const NONE = 0x10001;
+const MANY = 0x10002;
+const folds = new Uint32Array(0x10000);
+const many = new Map<number, number[]>();
+function foldOf(code: number): number {
+  const f = folds[code];
+  if (f !== 0) return f;
+  const units = [...foldDiacritics(String.fromCharCode(code))].map((c) => (c === 'ς' ? 0x3c3 : c.charCodeAt(0)));
+  const known = units.length === 0 ? NONE : units.length === 1 ? 1 + units[0] : MANY;
+  if (known === MANY) many.set(code, units);
+  folds[code] = known;
+  return known;
 }
 
 let buffer = new Uint16Array(1 << 14);
@@ -45,22 +50,33 @@ function put(code: number): void {
   buffer[length++] = code;
 }
 
+// Marks (which decomposition may reorder) and characters beyond the basic
+// plane (whose case the units alone do not show): such a text folds whole.
+const FOLDED_WHOLE = /\p{M}|[^\u0000-\uFFFF]|[\uD800-\uDFFF]/u;
+
 function putFolded(text: string): void {
-  if (/\p{M}/u.test(text)) {
+  if (FOLDED_WHOLE.test(text)) {
     const folded = foldDiacritics(text);
     for (let i = 0; i < folded.length; i++) put(folded.charCodeAt(i) === 0x3c2 ? 0x3c3 : folded.charCodeAt(i));
     return;
   }
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
-    if (c < 0x80) put(c >= 0x41 && c <= 0x5a ? c + 32 : c);
-    else for (const f of foldChar(c)) put(f);
+    if (c < 0x80) {
+      put(c >= 0x41 && c <= 0x5a ? c + 32 : c);
+      continue;
+    }
+    const f = foldOf(c);
+    if (f === MANY) for (const u of many.get(c)!) put(u);
+    else if (f !== NONE) put(f - 1);
   }
 }
 
 function bufferText(): string {
   const pieces: string[] = [];
-  for (let at = 0; at < length; at += 8192) pieces.push(String.fromCharCode(...buffer.subarray(at, Math.min(length, at + 8192))));
+  for (let at = 0; at < length; at += 8192) {
+    pieces.push(String.fromCharCode.apply(null, buffer.subarray(at, Math.min(length, at + 8192)) as unknown as number[]));
+  }
   return pieces.join('');
 }
 
