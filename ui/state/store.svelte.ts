@@ -11,6 +11,7 @@ import { readSites } from './siteReader';
 import { storage } from './storage/storage';
 import { withReachableTemplateNames } from './templateNames';
 import { watchDeep } from './watchDeep.svelte';
+import { afterPaint } from './afterPaint';
 import type { DbInfo, SiteFields, StorageAdapter } from './storage/storageAdapter';
 import type { ImportBatch } from './output/exchangeText';
 
@@ -56,6 +57,9 @@ export type SettingKey = (typeof SETTING_KEYS)[number];
 export const LEGACY_KEY = 'stralo-v1';
 
 export const SAVE_DELAY_MS = 250;
+
+/** Imported sites shown in one frame. */
+const IMPORT_SITES_A_FRAME = 25;
 
 /** Change fingerprint of a site at a position (its boreholes and `updatedAt` left out). */
 export function siteFingerprint(site: Site | SiteFields, position: number): string {
@@ -425,10 +429,17 @@ export class Store {
       for (const site of added) await adapter.deleteSite(site.id).catch(() => {});
       throw e;
     }
-    if (added.length === 0) return added;
-    this.sites = [...added, ...this.sites];
-    this.rememberSaved(this.sites.slice(0, added.length), added);
-    this.dbInfo = await adapter.info().catch(() => this.dbInfo);
+    // Shown a few sites a frame: making a few hundred sites observable and
+    // drawing them at once would hold the window for a quarter second.
+    for (let done = 0; done < added.length; ) {
+      if (done > 0) await new Promise<void>((resolve) => afterPaint(resolve));
+      const end = Math.min(added.length, done + IMPORT_SITES_A_FRAME);
+      const shown = this.sites;
+      this.sites = [...shown.slice(0, done), ...added.slice(done, end), ...shown.slice(done)];
+      this.rememberSaved(this.sites.slice(done, end), added.slice(done, end), done);
+      done = end;
+    }
+    if (added.length > 0) this.dbInfo = await adapter.info().catch(() => this.dbInfo);
     return added;
   }
 
@@ -530,11 +541,13 @@ export class Store {
    * data they were made from (`parsed`, the same sites before they became
    * reactive): a site's fingerprint is made from that, without observing
    * it. A borehole's fingerprint is made only once it is opened, so a large
-   * project costs nothing here beyond its sites.
+   * project costs nothing here beyond its sites. The first of the sites is at
+   * position `first`.
    */
-  rememberSaved(sites: readonly Site[], parsed: readonly Site[]): void {
-    sites.forEach((site, position) => {
-      const source = parsed[position];
+  rememberSaved(sites: readonly Site[], parsed: readonly Site[], first = 0): void {
+    sites.forEach((site, at) => {
+      const position = first + at;
+      const source = parsed[at];
       this.lastSites.set(site.id, fingerprint.site(source, position));
       site.boreholes.forEach((record, i) => {
         this.lastBoreholes.set(record.id, { siteId: site.id, position: i, record, fingerprint: null });

@@ -285,9 +285,13 @@ describe('import', () => {
   });
 
   it('stores the new sites in batches before it tells, and they then count as saved', async () => {
-    const fake = fakeStorage();
+    const old = site('Stará');
+    const fake = fakeStorage({ sites: [old] });
     const store = new Store(fake, { start: false });
-    const news = Array.from({ length: 3 }, (_, i) => site(`N${i}`));
+    await store.init();
+    await store.flushDb();
+    // More sites than are shown in one frame.
+    const news = Array.from({ length: 30 }, (_, i) => site(`N${i}`));
     importFile(JSON.stringify({ sites: news }));
     let storedWhenTold = -1;
     window.alert = (text?: unknown) => {
@@ -295,13 +299,15 @@ describe('import', () => {
       alerts.push(String(text));
     };
     await importSites(store);
-    expect(alerts).toEqual(['Importováno lokalit: 3.']);
-    expect(storedWhenTold).toBe(3);
-    expect(fake.log.filter((l) => l.startsWith('save'))).toEqual(['saveBatch 3+3']);
-    expect([...fake.sites.values()].map((s) => [s.site.name, s.position])).toEqual([['N0', 0], ['N1', 1], ['N2', 2]]);
-    // Nothing is left for a save pass to write again.
-    expect(store.lastSites.size).toBe(3);
-    expect(store.lastBoreholes.size).toBe(3);
+    expect(alerts).toEqual(['Importováno lokalit: 30.']);
+    expect(storedWhenTold).toBe(31);
+    expect(store.sites.map((s) => s.name)).toEqual([...news.map((s) => s.name), 'Stará']);
+    expect(fake.log.filter((l) => l.startsWith('save'))).toEqual(['saveBatch 30+30']);
+    // The next pass moves the older site behind them and writes nothing imported again.
+    fake.log.length = 0;
+    await store.flushDb();
+    expect(fake.log.filter((l) => l.startsWith('save'))).toEqual(['saveSite Stará@30']);
+    store.dispose();
   });
 
   it('removes what it stored when a batch fails, and changes nothing', async () => {
