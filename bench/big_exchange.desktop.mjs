@@ -27,6 +27,9 @@ import { installKeyProbe, keySamples, figuresOf, sendKeys } from './keyTiming.mj
 const SEARCH_RUNS = 3;
 const KEYS = ['s', 't', 'e', 'r', 'k', 'space', 's', 'e', 'd', 'y'];
 const SETTLE_MS = 2000;
+// After the start, until its own garbage has been collected and handed back,
+// so that "before" is the program at rest.
+const START_SETTLE_MS = 5000;
 const LOAD_MS = 120_000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -38,7 +41,7 @@ const overviewShowing = (name) =>
 async function started(dir, name) {
   const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
   await app.waitFor(overviewShowing(name), { timeoutMs: LOAD_MS });
-  await sleep(SETTLE_MS);
+  await sleep(START_SETTLE_MS);
   return app;
 }
 

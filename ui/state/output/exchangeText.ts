@@ -18,7 +18,7 @@ export const MAX_EXCHANGE_MB = MAX_EXCHANGE_BYTES / 1024 / 1024;
 export const MAX_IMPORT_DEPTH = 64;
 
 /** Characters gathered into one piece of an export before it is handed on. */
-export const PIECE_CHARS = 1 << 20;
+export const PIECE_CHARS = 512 * 1024;
 
 const indented = (text: string, by: string): string => text.replace(/\n/g, `\n${by}`);
 
