@@ -1,8 +1,8 @@
-// A career's data in the desktop window, under Xvfb: 100 sites of 10
-// boreholes with 50 layers each (written through stralo-cmd), beside the
+// A career's data in the desktop window, under Xvfb: 100 and 300 sites of
+// 10 boreholes with 50 layers each (written through stralo-cmd), beside the
 // demonstration data in the same run.
 //   - start to the overview and PSS of the three processes with the overview
-//     shown: the large database against the demonstration data;
+//     shown: each large database against the demonstration data;
 //   - a save pass after one edit and key to second frame (real X keys, 10 a
 //     second) in one 50-layer borehole: the large database against a
 //     database that holds only that borehole.
@@ -19,6 +19,8 @@ import { installKeyProbe, keyFigures, sendKeys } from './keyTiming.mjs';
 // Starts per data set: the start's median moved by a tenth between runs of
 // three on this machine, the figure being a ratio of two noisy times.
 const RUNS = 7;
+// Starts per data set with 3,000 boreholes, whose start takes twice as long.
+const HUGE_RUNS = 5;
 // Runs per database of the edit loop, and the edits of each: a pass after
 // the debounce takes some 8 ms and the page's clock counts whole
 // milliseconds. A run's mean moves by up to a millisecond from one run to
@@ -86,6 +88,7 @@ async function editAndType(dbDir) {
 
 const demoDir = makeTempDir('stralo-bench-demo-');
 const bigDir = makeTempDir('stralo-bench-big-');
+const hugeDir = makeTempDir('stralo-bench-3000-');
 const oneDir = makeTempDir('stralo-bench-one-');
 try {
   // The demonstration data as a first start stores it.
@@ -102,6 +105,7 @@ try {
     await seeding.stop();
   }
   await writeBigDatabase(join(bigDir, 'stralo.db'));
+  await writeBigDatabase(join(hugeDir, 'stralo.db'), { sites: 300 });
   await writeBigDatabase(join(oneDir, 'stralo.db'), { sites: 1, boreholes: 1 });
 
   const host = [];
@@ -124,6 +128,22 @@ try {
   line('big db: PSS with the overview, 100 x 10 x 50', pssBig.toFixed(0), 'MiB', `<= ${Math.round(1.5 * pssDemo)} (1.5 x demo)`);
   line('big db: PSS, large / demonstration', (pssBig / pssDemo).toFixed(2), 'x', '<= 1.50');
 
+  // 3,000 boreholes, each beside the demonstration data started in turn.
+  const demo3 = [];
+  const huge = [];
+  for (let i = 0; i < HUGE_RUNS; i++) {
+    demo3.push(await underDriver(demoDir, overviewShowing('Bytový dům Libeň'), { whileShown: settledPss }));
+    huge.push(await underDriver(hugeDir, overviewShowing(bigSiteName(299)), { whileShown: settledPss }));
+  }
+  const [sd, sh] = [demo3, huge].map((rs) => Math.round(hostMs + median(rs.map((r) => r.webToPainted))));
+  const [pd, ph] = [demo3, huge].map((rs) => median(rs.map((r) => r.shown)));
+  line('big db: start to overview, demonstration data (beside 3,000)', sd, 'ms', '');
+  line('big db: start to overview, 300 sites x 10 boreholes x 50 layers', sh, 'ms', `<= ${Math.round(1.8 * sd)} (1.8 x demo)`);
+  line('big db: start to overview, 3,000 / demonstration', (sh / sd).toFixed(2), 'x', `<= 1.80 (1,000: ${(startBig / startDemo).toFixed(2)})`);
+  line('big db: PSS with the overview, demonstration data (beside 3,000)', pd.toFixed(0), 'MiB', '');
+  line('big db: PSS with the overview, 300 x 10 x 50', ph.toFixed(0), 'MiB', `<= ${Math.round(2 * pd)} (2.0 x demo)`);
+  line('big db: PSS, 3,000 / demonstration', (ph / pd).toFixed(2), 'x', `<= 2.00 (1,000: ${(pssBig / pssDemo).toFixed(2)})`);
+
   const alone = [];
   const among = [];
   for (let i = 0; i < EDIT_RUNS; i++) {
@@ -145,5 +165,5 @@ try {
   line('big db: key to second frame (10 keys/s, median), borehole alone', keyAlone.toFixed(1), 'ms', '');
   line('big db: key to second frame (10 keys/s, median), among 1,000', keyAmong.toFixed(1), 'ms', `<= ${(1.1 * keyAlone).toFixed(1)} (1.1 x alone)`);
 } finally {
-  for (const d of [demoDir, bigDir, oneDir]) rmSync(d, { recursive: true, force: true });
+  for (const d of [demoDir, bigDir, hugeDir, oneDir]) rmSync(d, { recursive: true, force: true });
 }

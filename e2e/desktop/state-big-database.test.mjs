@@ -2,8 +2,7 @@
 // layers each, written once through stralo-cmd. Typing in one borehole
 // reaches the file, and exporting everything then importing it into an
 // empty database gives the same rows. The files are read with stralo-cmd
-// after the program has exited. Where the kernel grants huge pages on
-// request, the web process holds the loaded data in them.
+// after the program has exited. The quick search finds a layer among them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, rmSync } from 'node:fs';
@@ -11,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { fixedId, runCommands, writeBigDatabase } from './bigDatabase.mjs';
-import { childPids, makeTempDir, startStralo, xdotool } from './driver.mjs';
+import { makeTempDir, startStralo, xdotool } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const LOAD_MS = 60_000;
@@ -81,6 +80,26 @@ describe('desktop program with 1,000 boreholes', () => {
     assert.equal(sites[0].boreholes[0].layers[0].description, 'jíl prachovitý, šedohnědý, tuhé konzistence, s úlomky pískovce do 2 cm (1)');
   });
 
+  test('the quick search finds a layer among them by real keys and opens it selected', async () => {
+    const app = await startStralo({ db, dir });
+    try {
+      await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Data ▾')), { timeoutMs: LOAD_MS });
+      const win = await app.windowId();
+      xdotool('windowfocus', '--sync', win);
+      xdotool('key', '--window', win, 'ctrl+k');
+      await app.waitFor(() => document.activeElement?.id === 'palette-input');
+      xdotool('type', '--window', win, '--delay', '60', 'pískovce (37)');
+      await app.waitFor(() => document.querySelector('#pal-0')?.textContent.includes('J-1  16,05–16,50 m'));
+      xdotool('key', '--window', win, 'Return');
+      await app.waitFor(() => {
+        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis'))?.querySelector('textarea');
+        return !!area && area.value.endsWith('(37)') && document.querySelector('svg.log-page') !== null;
+      });
+    } finally {
+      await app.stop();
+    }
+  });
+
   test('exporting everything and importing it into an empty database gives the same rows', async () => {
     const exported = join(dir, 'vse.stralo.json');
     const emptyDir = makeTempDir('stralo-e2e-big-empty-');
@@ -135,31 +154,6 @@ describe('desktop program with 1,000 boreholes', () => {
       assert.deepEqual(await storedRows(emptyDb), await storedRows(db));
     } finally {
       rmSync(emptyDir, { recursive: true, force: true });
-    }
-  });
-
-  test('the web process holds the loaded data in huge pages where the kernel grants them on request', async (t) => {
-    let setting = '';
-    try {
-      setting = readFileSync('/sys/kernel/mm/transparent_hugepage/enabled', 'utf8');
-    } catch {
-      // no such setting: a kernel without huge pages
-    }
-    if (!/\[(always|madvise)\]/.test(setting)) {
-      t.skip(`the kernel grants no huge pages on request (${setting.trim() || 'no setting'})`);
-      return;
-    }
-    const app = await startStralo({ db, dir });
-    try {
-      await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Data ▾')), { timeoutMs: LOAD_MS });
-      const [web] = childPids(app.programPid(), 'WebKitWebProces');
-      assert.ok(web, 'no web process under the program');
-      const rollup = readFileSync(`/proc/${web}/smaps_rollup`, 'utf8');
-      const hugeKib = Number(/^AnonHugePages:\s+(\d+) kB/m.exec(rollup)[1]);
-      // The start-up answer alone is 16 MB of text; the heap took some 80 MB of huge pages here.
-      assert.ok(hugeKib >= 16 * 1024, `the web process has ${hugeKib} kB in huge pages`);
-    } finally {
-      await app.stop();
     }
   });
 });

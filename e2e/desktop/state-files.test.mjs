@@ -3,10 +3,12 @@
 // driver cannot reach native dialogs), the writes and reads go through the
 // shell's file access, and notices and questions are WebKit's own dialogs.
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { runCommands } from './bigDatabase.mjs';
 import { makeTempDir, startStralo } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -97,6 +99,9 @@ describe('desktop file functions', () => {
     await app.setNextFileDialogAnswer(path);
     await dataMenu(app, 'Importovat lokality ze souboru…');
     assert.equal(await dialogText(app), 'Importováno lokalit: 1.');
+    // Told only once the site is in the file, as another program reads it.
+    const [stored] = await runCommands(join(dir, 'stralo.db'), [JSON.stringify({ cmd: 'db_load_all', args: {} })]);
+    assert.ok(stored.some((s) => s.name === 'Importovaná <b>lokalita</b>'));
     await app.acceptAlert();
     await until(async () => (await storedSiteNames(app))[0] === 'Importovaná <b>lokalita</b>');
     // The name is shown as text, not as markup.
@@ -134,6 +139,42 @@ describe('desktop file functions', () => {
       return { error: doc.querySelector('parsererror')?.textContent ?? null, pages: doc.querySelectorAll('svg.log-page').length };
     }, text);
     assert.deepEqual(parsed, { error: null, pages: 1 });
+  });
+
+  test('a failed export says why and leaves the chosen file as it was', async () => {
+    // A full disk: a small file system with the user's older export on it.
+    const full = join(dir, 'full');
+    mkdirSync(full);
+    const mounted = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=16k', 'tmpfs', full]).status === 0;
+    const older = join(full, 'stary.stralo.json');
+    if (mounted) {
+      writeFileSync(older, 'starý export');
+      writeFileSync(join(full, 'vypln'), Buffer.alloc(8 * 1024));
+    }
+    // A refused path: a folder that is a plain file.
+    const plain = join(dir, 'soubor');
+    writeFileSync(plain, 'x');
+    try {
+      const cases = [
+        ['Exportovat vše do souboru…', join(plain, 'projekt.stralo.json'), /^Soubor se nepodařilo uložit: .*Not a directory/],
+        ['Exportovat lokalitu', join(plain, 'lokalita.stralo.json'), /^Soubor se nepodařilo uložit: .*Not a directory/],
+        ['SVG', join(plain, 'j1.svg'), /^Soubor se nepodařilo uložit: .*Not a directory/],
+        ...(mounted ? [['Exportovat vše do souboru…', older, /^Soubor se nepodařilo uložit: .*No space left on device/]] : []),
+      ];
+      for (const [item, path, message] of cases) {
+        await app.setNextFileDialogAnswer(path);
+        if (item === 'SVG') await app.clickText('button', 'SVG');
+        else await dataMenu(app, item);
+        assert.match(await dialogText(app), message, `${item} to ${path}`);
+        await app.acceptAlert();
+      }
+      if (mounted) {
+        assert.equal(readFileSync(older, 'utf8'), 'starý export');
+        assert.deepEqual(readdirSync(full).sort(), ['stary.stralo.json', 'vypln']);
+      }
+    } finally {
+      if (mounted) spawnSync('umount', [full]);
+    }
   });
 
   test('replacing the data by the demonstration asks first and replaces only after OK', async () => {

@@ -193,6 +193,18 @@ Status save_borehole(Connection& conn, std::string_view site_id, const Borehole&
     return tx.commit();
 }
 
+Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes) {
+    Transaction tx(conn);
+    if (auto st = tx.begin(); !st) return st;
+    for (const SiteAt& s : sites) {
+        if (auto st = save_site(conn, s.site, s.position); !st) return st;
+    }
+    for (const BoreholeAt& b : boreholes) {
+        if (auto st = write_borehole(conn, b.site_id, b.borehole, b.position); !st) return st;
+    }
+    return tx.commit();
+}
+
 // Both deletes read before their first write. When another connection holds
 // the write lock, SQLite cannot upgrade that read transaction and reports
 // "database is locked" at once rather than after the busy timeout; the

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "db/records.hpp"
@@ -21,6 +23,21 @@ Status save_site(Connection& conn, const Site& site, std::int64_t position);
 // rewrites its child rows and removes its tombstone.
 Status save_borehole(Connection& conn, std::string_view site_id, const Borehole& borehole,
                      std::int64_t position);
+
+// A site or a borehole with the position it is written at.
+struct SiteAt {
+    Site site;
+    std::int64_t position;
+};
+struct BoreholeAt {
+    std::string site_id;
+    Borehole borehole;
+    std::int64_t position;
+};
+
+// Writes the sites (as save_site), then the boreholes (as save_borehole), all
+// in one transaction: either every record is stored or none is.
+Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes);
 
 // Deleting an id that is not stored succeeds and writes nothing.
 Status delete_site(Connection& conn, std::string_view id);

@@ -26,6 +26,7 @@ enum class Command {
     delete_borehole,
     get_setting,
     set_setting,
+    save_batch,
 };
 
 std::optional<Command> find_command(std::string_view name) {
@@ -37,6 +38,7 @@ std::optional<Command> find_command(std::string_view name) {
     if (name == "db_delete_borehole") return Command::delete_borehole;
     if (name == "db_get_setting") return Command::get_setting;
     if (name == "db_set_setting") return Command::set_setting;
+    if (name == "db_save_batch") return Command::save_batch;
     return std::nullopt;
 }
 
@@ -73,6 +75,23 @@ public:
     Result<Site> site(std::string_view key) const { return record(key, site_from_invoke_arg); }
 
     Result<Borehole> borehole(std::string_view key) const { return record(key, borehole_from_invoke_arg); }
+
+    // A list of argument objects, each read by `read` with an Args of its
+    // own; a failing item's text names the list and the item's index.
+    template <class Item>
+    Result<std::vector<Item>> list(std::string_view key, Result<Item> (*read)(const Args&)) const {
+        const json* value = find(key);
+        if (value == nullptr) return missing(key);
+        if (!value->is_array()) return invalid(key, type_message(*value, "a sequence"));
+        std::vector<Item> out;
+        out.reserve(value->size());
+        for (std::size_t i = 0; i < value->size(); ++i) {
+            Result<Item> item = read(Args(command_, (*value)[i]));
+            if (!item) return invalid(key, "item " + std::to_string(i) + ": " + item.message());
+            out.push_back(std::move(item).value());
+        }
+        return out;
+    }
 
 private:
     template <class Record>
@@ -114,6 +133,24 @@ private:
     std::string_view command_;
     const json& args_;
 };
+
+Result<db::SiteAt> site_at(const Args& args) {
+    Result<Site> site = args.site("site");
+    if (!site) return site.error();
+    Result<std::int64_t> position = args.position("position");
+    if (!position) return position.error();
+    return db::SiteAt{std::move(site).value(), position.value()};
+}
+
+Result<db::BoreholeAt> borehole_at(const Args& args) {
+    Result<std::string> site_id = args.text("siteId");
+    if (!site_id) return site_id.error();
+    Result<Borehole> borehole = args.borehole("borehole");
+    if (!borehole) return borehole.error();
+    Result<std::int64_t> position = args.position("position");
+    if (!position) return position.error();
+    return db::BoreholeAt{std::move(site_id).value(), std::move(borehole).value(), position.value()};
+}
 
 CommandAnswer fail(const Error& error) { return CommandAnswer::error(error.message); }
 
@@ -187,6 +224,14 @@ CommandAnswer run_command(Command command, DbState& db, std::string_view name, c
             return null_or_error(
                 db.run_locked([&](db::Connection& c) { return db::set_setting(c, key.value(), value.value()); }));
         }
+        case Command::save_batch: {
+            Result<std::vector<db::SiteAt>> sites = args.list<db::SiteAt>("sites", site_at);
+            if (!sites) return fail(sites.error());
+            Result<std::vector<db::BoreholeAt>> boreholes = args.list<db::BoreholeAt>("boreholes", borehole_at);
+            if (!boreholes) return fail(boreholes.error());
+            return null_or_error(db.run_locked(
+                [&](db::Connection& c) { return db::save_batch(c, sites.value(), boreholes.value()); }));
+        }
     }
     return CommandAnswer::error("unknown command");
 }
@@ -199,6 +244,7 @@ bool is_storage_write_command(std::string_view name) {
     switch (find_command(name).value_or(Command::info)) {
         case Command::save_site:
         case Command::save_borehole:
+        case Command::save_batch:
         case Command::delete_site:
         case Command::delete_borehole:
         case Command::set_setting:

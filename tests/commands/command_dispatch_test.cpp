@@ -39,9 +39,10 @@ protected:
 CommandAnswer ok(const std::string& text) { return CommandAnswer::json(text); }
 CommandAnswer err(const std::string& text) { return CommandAnswer::error(text); }
 
-TEST_F(Commands, ServesExactlyTheEightNames) {
+TEST_F(Commands, ServesExactlyTheStorageNames) {
     const char* served[] = {"db_info",          "db_load_all",        "db_save_site",   "db_save_borehole",
-                            "db_delete_site",   "db_delete_borehole", "db_get_setting", "db_set_setting"};
+                            "db_delete_site",   "db_delete_borehole", "db_get_setting", "db_set_setting",
+                            "db_save_batch"};
     for (const char* name : served) {
         EXPECT_TRUE(is_storage_command(name)) << name;
         EXPECT_TRUE(dispatch_command(*db, name, json::object()).has_value()) << name;
@@ -241,6 +242,31 @@ TEST_F(Commands, StorageFailureAnswersItsTextAndKeepsTheLockUsable) {
               err("UNIQUE constraint failed: layers.id"));
     EXPECT_FALSE(db->poisoned());
     EXPECT_EQ(json::parse(load_all())[0]["boreholes"], json::array());
+}
+
+// A batch stores its sites and boreholes together, as the single commands
+// would, or nothing at all when one of them fails.
+TEST_F(Commands, BatchStoresEverythingOrNothing) {
+    const std::string b1 = borehole_text(full_borehole("b1"));
+    const std::string site = R"({"site":{"id":"s1","name":"Hráz"},"position":0})";
+    const std::string faulty = R"({"siteId":"s1","borehole":{"id":"b2","layers":[{"id":"L"},{"id":"L"}]},"position":1})";
+    EXPECT_EQ(call("db_save_batch", R"({"sites":[)" + site + R"(],"boreholes":[{"siteId":"s1","borehole":)" + b1 +
+                                        R"(,"position":0},)" + faulty + "]}"),
+              err("UNIQUE constraint failed: layers.id"));
+    EXPECT_EQ(call("db_load_all"), ok("[]"));
+
+    EXPECT_EQ(call("db_save_batch", R"({"sites":[)" + site + R"(],"boreholes":[{"siteId":"s1","borehole":)" + b1 +
+                                        R"(,"position":0}]})"),
+              ok("null"));
+    json sites = json::parse(load_all());
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(sites[0]["name"], "Hráz");
+    EXPECT_EQ(sites[0]["boreholes"][0].dump(), json::parse(b1).dump());
+
+    // An item that cannot be read is named, and nothing is written.
+    CommandAnswer bad = call("db_save_batch", R"({"sites":[],"boreholes":[{"siteId":"s1","position":0}]})");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.text.find("invalid args `boreholes` for command `db_save_batch`: item 0: "), std::string::npos) << bad.text;
 }
 
 TEST_F(Commands, FaultInsideTheLockPoisonsEveryLaterCommand) {

@@ -12,7 +12,9 @@ import { readSites } from './siteReader';
 import { storage } from './storage/storage';
 import { withReachableTemplateNames } from './templateNames';
 import { watchDeep } from './watchDeep.svelte';
+import { afterPaint } from './afterPaint';
 import type { DbInfo, SiteFields, StorageAdapter } from './storage/storageAdapter';
+import type { ImportBatch } from './output/exchangeText';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */
@@ -61,6 +63,9 @@ export const SAVE_DELAY_MS = 250;
 export const SAVE_MAX_WAIT_MS = 1000;
 /** A failed pass is tried again after this long, until one succeeds. */
 export const SAVE_RETRY_MS = 3000;
+
+/** Imported sites shown in one frame. */
+const IMPORT_SITES_A_FRAME = 25;
 
 /** Change fingerprint of a site at a position (its boreholes and `updatedAt` left out). */
 export function siteFingerprint(site: Site | SiteFields, position: number): string {
@@ -428,6 +433,51 @@ export class Store {
     this.startSiteId = this.sites[0]?.id ?? null;
   }
 
+  /**
+   * Puts sites read from an exchange file (complete plain records, see
+   * readSites) in front of the others. Each batch is stored as it comes;
+   * the sites are shown only once all of them are in storage, and then
+   * count as saved and read as loaded data, just as a start's load does.
+   * When storing fails, what was stored is removed again and the store is
+   * left as it was. Resolves with the added sites.
+   */
+  async addImported(batches: AsyncIterable<ImportBatch>): Promise<Site[]> {
+    const adapter = this.storage;
+    const added: Site[] = [];
+    const byId = new Map<string, Site>();
+    try {
+      for await (const batch of batches) {
+        await adapter.saveBatch({
+          sites: batch.sites.map(({ site, position }) => {
+            const { boreholes: _b, ...fields } = site;
+            return { site: fields, position };
+          }),
+          boreholes: batch.boreholes,
+        });
+        for (const { site } of batch.sites) {
+          added.push(site);
+          byId.set(site.id, site);
+        }
+        for (const { siteId, borehole } of batch.boreholes) byId.get(siteId)?.boreholes.push(borehole);
+      }
+    } catch (e) {
+      for (const site of added) await adapter.deleteSite(site.id).catch(() => {});
+      throw e;
+    }
+    // Shown a few sites a frame: making a few hundred sites observable and
+    // drawing them at once would hold the window for a quarter second.
+    for (let done = 0; done < added.length; ) {
+      if (done > 0) await new Promise<void>((resolve) => afterPaint(resolve));
+      const end = Math.min(added.length, done + IMPORT_SITES_A_FRAME);
+      const shown = this.sites;
+      this.sites = [...shown.slice(0, done), ...added.slice(done, end), ...shown.slice(done)];
+      this.rememberSaved(this.sites.slice(done, end), added.slice(done, end), done);
+      done = end;
+    }
+    if (added.length > 0) this.dbInfo = await adapter.info().catch(() => this.dbInfo);
+    return added;
+  }
+
   // ---- templates ----
 
   applyTemplate(name: string): void {
@@ -527,11 +577,13 @@ export class Store {
    * data they were made from (`parsed`, the same sites before they became
    * reactive): a site's fingerprint is made from that, without observing
    * it. A borehole's fingerprint is made only once it is opened, so a large
-   * project costs nothing here beyond its sites.
+   * project costs nothing here beyond its sites. The first of the sites is at
+   * position `first`.
    */
-  rememberSaved(sites: readonly Site[], parsed: readonly Site[]): void {
-    sites.forEach((site, position) => {
-      const source = parsed[position];
+  rememberSaved(sites: readonly Site[], parsed: readonly Site[], first = 0): void {
+    sites.forEach((site, at) => {
+      const position = first + at;
+      const source = parsed[at];
       this.lastSites.set(site.id, fingerprint.site(source, position));
       site.boreholes.forEach((record, i) => {
         this.lastBoreholes.set(record.id, { siteId: site.id, position: i, record, fingerprint: null });

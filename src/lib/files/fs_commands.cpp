@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "lib/files/database_guard.hpp"
@@ -65,7 +66,7 @@ std::string os_error(const std::string& what, const fs::path& path, int err) {
   return what + " " + path.string() + ": " + std::strerror(err);
 }
 
-std::optional<std::string> read_whole(const fs::path& path, std::string* error) {
+std::optional<std::string> read_whole(const fs::path& path, std::uint64_t max_bytes, std::string* error) {
   // O_NOFOLLOW: the path was resolved, so a link here appeared since.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
@@ -76,6 +77,12 @@ std::optional<std::string> read_whole(const fs::path& path, std::string* error) 
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     *error = "cannot read " + path.string() + ": it is a directory";
+    return std::nullopt;
+  }
+  // The size is known before a byte is read: a file past the limit costs nothing.
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    *error = too_large_text(max_bytes);
     return std::nullopt;
   }
   std::string out;
@@ -115,31 +122,76 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-std::optional<std::string> write_file_atomically(const fs::path& path, std::string_view contents) {
-  if (auto refused = database_refusal(path.string())) return refused;
+std::optional<std::uint64_t> whole_number(const json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  return std::nullopt;
+}
+
+std::string too_large_text(std::uint64_t max_bytes) {
+  return "too large: the file has more than " + std::to_string(max_bytes) + " bytes";
+}
+
+AtomicFile::Opened AtomicFile::open(const fs::path& path) {
+  if (auto refused = database_refusal(path.string())) return {nullptr, *refused};
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return "cannot write " + path.string() + ": it is a directory";
+  if (fs::is_directory(path, ec)) return {nullptr, "cannot write " + path.string() + ": it is a directory"};
   mode_t mode = 0644;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string tmpl = path.string() + ".XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return os_error("cannot write", path, errno);
-  bool ok = write_all(fd, contents) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmpl.c_str());
-    return os_error("cannot write", path, err);
-  }
+  if (fd < 0) return {nullptr, os_error("cannot write", path, errno)};
+  return {std::unique_ptr<AtomicFile>(new AtomicFile(path, std::move(tmpl), fd, mode)), {}};
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+std::optional<std::string> AtomicFile::append(std::string_view data) {
+  if (fd_ < 0) return "cannot write " + path_.string() + ": the file was already finished";
+  if (!write_all(fd_, data)) return fail(errno);
+  written_ += data.size();
   return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::commit() {
+  if (fd_ < 0) return "cannot write " + path_.string() + ": the file was already finished";
+  bool ok = ::fchmod(fd_, mode_) == 0 && ::fsync(fd_) == 0;
+  int err = errno;
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  fd_ = -1;
+  // Checked again at the rename: the name may lead elsewhere by now.
+  if (auto refused = database_refusal(path_.string())) {
+    ::unlink(temp_.c_str());
+    return refused;
+  }
+  if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) return fail(err);
+  committed_ = true;
+  return std::nullopt;
+}
+
+std::string AtomicFile::fail(int err) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  return os_error("cannot write", path_, err);
+}
+
+std::optional<std::string> write_file_atomically(const fs::path& path, std::string_view contents) {
+  auto [file, error] = AtomicFile::open(path);
+  if (!file) return error;
+  if (auto failed = file->append(contents)) return failed;
+  return file->commit();
 }
 
 std::optional<std::string> optional_string_arg(const json& args, std::string_view command, const char* key,
@@ -151,6 +203,21 @@ std::optional<std::string> optional_string_arg(const json& args, std::string_vie
     return std::nullopt;
   }
   return it->get<std::string>();
+}
+
+std::optional<std::uint64_t> read_limit(const json& args, std::string* error) {
+  auto it = args.find("maxBytes");
+  if (it == args.end() || it->is_null()) return std::numeric_limits<std::uint64_t>::max();
+  auto given = whole_number(*it);
+  if (!given) *error = "invalid args `maxBytes` for command `fs_read_text`: expected a whole number";
+  return given;
+}
+
+Answer read_text_answer(const fs::path& path, std::uint64_t max_bytes) {
+  std::string error;
+  auto text = read_whole(path, max_bytes, &error);
+  if (!text) return Answer::error(error);
+  return Answer::value(json(*text).dump());
 }
 
 std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name, const json& args) {
@@ -195,7 +262,13 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
     return Answer::value(list.dump());
   }
   if (name == "fs_read_text" || name == "fs_read_lines") {
-    auto text = read_whole(path, &error);
+    std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
+    if (name == "fs_read_text") {
+      auto limit = read_limit(args, &error);
+      if (!limit) return Answer::error(error);
+      max_bytes = *limit;
+    }
+    auto text = read_whole(path, max_bytes, &error);
     if (!text) return Answer::error(error);
     if (name == "fs_read_text") return Answer::value(json(*text).dump());
     json lines = json::array();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/setup/app_setup.hpp"
@@ -27,6 +28,7 @@
 #include "lib/files/dialogs.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
+#include "lib/files/partial_writes.hpp"
 #include "lib/shell/page_scripts.hpp"
 #include "lib/print/printing.hpp"
 #include "lib/print/fonts/sheet_fonts.hpp"
@@ -62,6 +64,7 @@ struct Host {
   std::vector<WebKitURISchemeRequest*> start_loads;
   bool prepared_ended = false;
   AnswerShelf answers;
+  PartialWrites partial_writes;
   // Automation only: the answer the next file dialog gives instead of asking.
   std::optional<std::string> next_dialog_answer;
 };
@@ -140,6 +143,61 @@ void file_dialog(std::string_view cmd, const json& args, const ReplyPtr& reply) 
                    [reply](std::optional<std::string> path) { picked(reply, path); });
 }
 
+// Runs `answer` with `data` on the window's thread, as soon as it is free.
+void on_window_thread(GSourceFunc answer, gpointer data) { g_idle_add_full(G_PRIORITY_DEFAULT, answer, data, nullptr); }
+
+// Finishes a file written in parts on a thread of its own: with a large
+// export, reaching the disk takes long enough to stop the window's painting.
+// The answer is given on the window's thread again.
+void finish_partial_write(const json& args, const ReplyPtr& reply) {
+  std::string error;
+  std::unique_ptr<AtomicFile> file = host().partial_writes.take(args, &error);
+  if (!file) return reply->answer(Answer::error(error));
+  struct Finished {
+    ReplyPtr reply;
+    std::optional<std::string> error;
+  };
+  std::thread([file = std::move(file), reply]() mutable {
+    auto* done = new Finished{std::move(reply), file->commit()};
+    file.reset();
+    on_window_thread(
+        [](gpointer data) {
+          std::unique_ptr<Finished> finished(static_cast<Finished*>(data));
+          finished->reply->answer(finished->error ? Answer::error(*finished->error) : Answer::value("null"));
+          return G_SOURCE_REMOVE;
+        },
+        done);
+  }).detach();
+}
+
+// Reads a text file for the page on a thread of its own: an exchange file
+// of some tens of megabytes takes long enough to read, check and pack to
+// stop the window's painting.
+void read_text_file(const json& args, const ReplyPtr& reply) {
+  std::string error;
+  auto raw = string_arg(args, "fs_read_text", "path", &error);
+  auto max_bytes = raw ? read_limit(args, &error) : std::nullopt;
+  if (!max_bytes) return reply->answer(Answer::error(error));
+  auto checked = host().scope.check(*raw);
+  if (!checked.path) return reply->answer(Answer::error(checked.error));
+  struct Read {
+    ReplyPtr reply;
+    Answer answer;
+  };
+  std::thread([path = *checked.path, limit = *max_bytes, reply]() mutable {
+    Answer answer = read_text_answer(path, limit);
+    if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
+    auto* done = new Read{std::move(reply), std::move(answer)};
+    on_window_thread(
+        [](gpointer data) {
+          std::unique_ptr<Read> read(static_cast<Read*>(data));
+          read->reply->answer(std::move(read->answer));
+          return G_SOURCE_REMOVE;
+        },
+        done);
+  }).detach();
+}
+
 // The prepared start-up load is asked before every request: handed to the
 // first db_load_all while it is still the file's, dropped by any request that
 // may write.
@@ -189,6 +247,8 @@ CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
 //   dialog_message {message, title?, buttons: "ok"|"okcancel"} -> true exactly for OK
 //   dialog_open {title?, filters?} / dialog_save {title?, defaultName?, filters?} -> path | null
 //   print_sheets, print_page_setup, test_print_to_file: see printing.hpp
+//   fs_write_open / fs_write_append / fs_write_close / fs_write_abort: a file
+//     written in parts (partial_writes.hpp)
 //   test_dialog_answer {path | null}: automation only, the next file dialog's answer
 //   test_context_menu {}: automation only, the last context menu's entries
 //     {offered, shown} (or null), as the web view offered and the host showed them
@@ -209,6 +269,9 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     auto report = take_context_menu_report();
     return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
+  if (cmd == "fs_write_close") return finish_partial_write(req.args, reply);
+  if (cmd == "fs_read_text") return read_text_file(req.args, reply);
+  if (auto written = host().partial_writes.run(host().scope, cmd, req.args)) return reply->answer(std::move(*written));
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
   if (is_storage_command(cmd)) return post_storage_command(cmd, req.args, reply);
   reply->answer(Answer::error(command_not_found_text(cmd)));

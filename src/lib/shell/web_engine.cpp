@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "lib/scheme/scheme.hpp"
-#include "lib/startup/web_process_memory.hpp"
 
 namespace stralo::shell {
 
@@ -13,7 +12,6 @@ WebKitWebContext* new_web_context(const AppDirs& dirs, bool automation, WebKitUR
   // software GL; painting on the CPU shows it at once. The web process reads
   // this when it starts; a value the user set stands.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  ask_web_process_for_huge_pages();
   // Overlay scrollbars fade out after every scroll, and a tab switch or a
   // new line in a text area scrolls: each frame of the fade composites the
   // whole window anew, on a software GL some three cores for three seconds,

@@ -1,9 +1,13 @@
 // The results of the quick search, built afresh from the store on every change:
 // open tabs, sites, boreholes, layer descriptions and a few commands.
-import { boreholeDepth, layerTop, type Site } from '../../records/records';
+// Boreholes and layers are read from the data as loaded wherever a
+// borehole was never opened (`asLoaded`), so a search observes none of their
+// fields and builds nothing lasting beyond their folded texts.
+import { layerTop, type Borehole, type Site } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
 import type { Store } from '../../state/store.svelte';
 import { foldDiacritics, formatDepth, matchesTokens, searchTokens, siteSearchText } from './search';
+import { holeText, layersText, layerText, prefilterTokens, textsKept } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
 
@@ -37,6 +41,8 @@ export type PaletteStore = Pick<
   | 'closeMany'
   | 'addSite'
   | 'addBorehole'
+  | 'asLoaded'
+  | 'boreholeDepth'
 >;
 
 export const MAX_SITES_EMPTY = 8;
@@ -96,10 +102,14 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
     const group = exact ? `Vrty lokality ${siteLabel(exact)}` : 'Vrty';
     let count = 0;
     for (const site of exact ? [exact] : s.sites) {
+      if (count >= MAX_HOLES) break;
       const siteText = exact ? '' : siteSearchText(site);
-      for (const b of site.boreholes) {
+      for (const live of site.boreholes) {
         if (count >= MAX_HOLES) break;
-        if (!exact && !matchesTokens(`${siteText} ${foldDiacritics(`${b.name} ${b.purpose}`)}`, tokens)) continue;
+        const b = s.asLoaded(live);
+        // A token holds no blank, so it is in the site's text or in the borehole's.
+        const hole = exact ? '' : holeText(b, b !== live);
+        if (!exact && !tokens.every((t) => siteText.includes(t) || hole.includes(t))) continue;
         count++;
         const id = b.id;
         items.push({
@@ -108,7 +118,7 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
           kind: 'hole',
           title: b.name,
           meta: `${site.code} · ${site.name}` + (b.purpose ? ` · ${b.purpose}` : ''),
-          right: `${formatDepth(boreholeDepth(b))} m · ${s.tabs.includes(id) ? 'přepnout' : 'otevřít'}`,
+          right: `${formatDepth(s.boreholeDepth(live))} m · ${s.tabs.includes(id) ? 'přepnout' : 'otevřít'}`,
           run: () => s.open(id),
         });
       }
@@ -117,13 +127,16 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
 
   if (!empty && !exact) {
     let count = 0;
+    const prefilter = prefilterTokens(tokens);
     outer: for (const site of s.sites) {
-      for (const b of site.boreholes) {
+      for (const live of site.boreholes) {
+        const b = s.asLoaded(live);
+        // Most boreholes are ruled out by one substring test per token.
+        if (!matchesTokens(layersText(b, b !== live), prefilter)) continue;
         for (let i = 0; i < b.layers.length; i++) {
           if (count >= MAX_LAYERS) break outer;
           const layer = b.layers[i];
-          const text = foldDiacritics(`${layer.description} ${layer.stratigraphy} ${layer.classification}`);
-          if (!matchesTokens(text, tokens)) continue;
+          if (!matchesTokens(layerText(layer), tokens)) continue;
           count++;
           const id = b.id;
           const index = i;
@@ -185,4 +198,34 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
   }
 
   return items;
+}
+
+/** Time the warming takes at a stretch before the page may draw a frame. */
+const WARM_SLICE_MS = 8;
+
+/**
+ * Folds and keeps the texts of every closed borehole a slice at a time
+ * while the quick search is open, so that the first keys that search every
+ * layer find them ready rather than fold the whole project at once. Stops
+ * when `wanted` turns false or all are kept.
+ */
+export function warmSearchTexts(s: Pick<PaletteStore, 'sites' | 'asLoaded'>, wanted: () => boolean): void {
+  // Read in a task of its own: not from the effect that asked, which would
+  // then follow every borehole.
+  let closed: Borehole[] | null = null;
+  let next = 0;
+  const slice = () => {
+    if (!wanted()) return;
+    // Only data as loaded is kept; an open borehole is a live record.
+    closed ??= s.sites.flatMap((site) => site.boreholes.map((live) => s.asLoaded(live)).filter((b, i) => b !== site.boreholes[i]));
+    const until = performance.now() + WARM_SLICE_MS;
+    while (next < closed.length && performance.now() < until) {
+      const b = closed[next++];
+      if (textsKept(b)) continue;
+      holeText(b, true);
+      layersText(b, true);
+    }
+    if (next < closed.length) setTimeout(slice, 0);
+  };
+  setTimeout(slice, 0);
 }

@@ -15,7 +15,13 @@ vi.mock('../storage/bridge', () => ({
     bridge.calls.push({ cmd, args });
     const answer = bridge.answers[cmd];
     if (answer instanceof Error) throw answer;
-    return answer ?? null;
+    return answer ?? (cmd === 'fs_write_open' ? 7 : null);
+  },
+  invokeReply: async (cmd: string, args?: Record<string, unknown>) => {
+    bridge.calls.push({ cmd, args });
+    const answer = bridge.answers[cmd];
+    if (answer instanceof Error) throw answer;
+    return JSON.stringify(answer ?? null);
   },
 }));
 
@@ -25,11 +31,12 @@ import {
   exportAll,
   exportSite,
   importSites,
+  EXPORT_TOO_LARGE,
   jsonDepth,
-  MAX_IMPORT_CHARS,
-  projectDocument,
+  MAX_EXCHANGE_BYTES,
   RESET_QUESTION,
 } from './exchange';
+import { documentPieces } from './exchangeText';
 import { fakeStorage } from '../storage/fakeStorage';
 import { Store } from '../store.svelte';
 
@@ -57,11 +64,12 @@ function storeWith(sites: Site[]): Store {
   return store;
 }
 
-/** What the export wrote through the shell. */
+/** What the export wrote through the shell: its pieces, joined, once the file was finished. */
 function written(): { name: unknown; filters: unknown; text: string } {
   const dialog = bridge.calls.find((c) => c.cmd === 'dialog_save')!;
-  const write = bridge.calls.find((c) => c.cmd === 'fs_write_text')!;
-  return { name: dialog.args!.defaultName, filters: dialog.args!.filters, text: write.args!.contents as string };
+  expect(bridge.calls.at(-1)).toEqual({ cmd: 'fs_write_close', args: { handle: 7 } });
+  const text = bridge.calls.filter((c) => c.cmd === 'fs_write_append').map((c) => c.args!.text as string).join('');
+  return { name: dialog.args!.defaultName, filters: dialog.args!.filters, text };
 }
 
 /** Makes the next import read this text. */
@@ -91,13 +99,39 @@ describe('export', () => {
     expect(Object.keys(doc.sites[0])).toEqual(Object.keys(store.sites[0]));
   });
 
-  it('the document is a copy: later edits do not reach it', () => {
-    const store = storeWith([site('Alfa')]);
-    const doc = projectDocument(store);
-    store.sites[0].name = 'změna';
-    store.options.margin = 1;
-    expect([doc.sites[0].name, doc.options!.margin]).toEqual(['Alfa', 10]);
+  it('made in pieces, the text is the whole document\'s at any piece size', () => {
+    const sites = [site('Alfa', 'A'), site('Beta')];
+    const rest = { options: defaultOptions(), templates: [] };
+    const whole = JSON.stringify({ app: 'Stralo', version: 2, sites, ...rest }, null, 2);
+    for (const size of [1, 200, 1 << 20]) expect([...documentPieces(sites, rest, size)].join('')).toBe(whole);
+    expect([...documentPieces(sites, rest, 1)].length).toBe(3);
     expect(documentText({ app: 'Stralo', version: 2, sites: [] })).toBe('{\n  "app": "Stralo",\n  "version": 2,\n  "sites": []\n}');
+  });
+
+  it('a borehole never opened is written as loaded, an opened one as edited', async () => {
+    const parsed = [site('Alfa')];
+    parsed[0].boreholes.push({ ...newBorehole('J-2'), layers: [newLayer(null)] });
+    const store = storeWith(JSON.parse(JSON.stringify(parsed)));
+    store.rememberSaved(store.sites, parsed);
+    store.open(store.sites[0].boreholes[1].id);
+    store.sites[0].boreholes[1].layers[0].description = 'upraveno';
+    bridge.answers.dialog_save = '/tmp/out.stralo.json';
+    expect(await exportAll(store)).toBe(true);
+    const doc = JSON.parse(written().text);
+    expect(doc.sites[0].boreholes[0]).toEqual(parsed[0].boreholes[0]);
+    expect(doc.sites[0].boreholes[1].layers[0].description).toBe('upraveno');
+  });
+
+  it.each([
+    ['a failed write', new Error('cannot write /tmp/out.stralo.json: No space left on device'), 'Soubor se nepodařilo uložit: cannot write /tmp/out.stralo.json: No space left on device'],
+    ['a file past the limit', new Error('too large: the file has more than 268435456 bytes'), `Soubor se nepodařilo uložit: ${EXPORT_TOO_LARGE}`],
+  ])('says why after %s and leaves the chosen file to the host to keep', async (_what, error, notice) => {
+    bridge.answers.dialog_save = '/tmp/out.stralo.json';
+    bridge.answers.fs_write_append = error;
+    expect(await exportAll(storeWith([site('Alfa')]))).toBe(false);
+    expect(alerts).toEqual([notice]);
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(['dialog_save', 'fs_write_open', 'fs_write_append', 'fs_write_abort']);
+    expect(bridge.calls[1].args).toEqual({ path: '/tmp/out.stralo.json', maxBytes: MAX_EXCHANGE_BYTES });
   });
 
   it.each([
@@ -155,7 +189,7 @@ describe('import', () => {
     const other = storeWith([site('Alfa')]);
     other.options.margin = 30;
     other.saveTemplate('Cizí');
-    importFile('\uFEFF' + documentText(projectDocument(other)));
+    importFile('\uFEFF' + documentText({ app: 'Stralo', version: 2, sites: other.sites, options: other.options, templates: other.templates }));
     await importSites(store);
     expect(alerts).toEqual(['Importováno lokalit: 1.']);
     expect([store.options.margin, store.templates]).toEqual([13, []]);
@@ -222,9 +256,7 @@ describe('import', () => {
     ['a number given as text', '{"sites":[{"boreholes":[{"layers":[{"to":"2,5"}]}]}]}', 'Soubor se nepodařilo načíst: lokalita 1, vrt 1, vrstva 1: pole „to“ má nesprávný typ'],
     ['a list that is not a list', '{"sites":[{"boreholes":{"a":1}}]}', 'Soubor se nepodařilo načíst: lokalita 1: pole „boreholes“ není seznam'],
     ['deep nesting', `{"sites":[{"notes":${'['.repeat(10000)}${']'.repeat(10000)}}]}`, 'Soubor se nepodařilo načíst: soubor je příliš hluboce vnořený'],
-    ['more than 128 MB of text', () => `{"sites":[{"notes":"${'x'.repeat(MAX_IMPORT_CHARS)}"}]}`, 'Soubor se nepodařilo načíst: soubor je příliš velký (nejvýše 128 MB)'],
-  ])('refuses %s with the failure notice and changes nothing', async (_what, content, notice) => {
-    const text = typeof content === 'function' ? content() : content;
+  ])('refuses %s with the failure notice and changes nothing', async (_what, text, notice) => {
     const store = storeWith([site('Alfa')]);
     const before = JSON.stringify(store.sites);
     importFile(text);
@@ -235,15 +267,62 @@ describe('import', () => {
     expect(JSON.stringify(store.sites)).toBe(before);
   });
 
-  it('shows the failure notice when the picked file cannot be read, and nothing when the dialog is cancelled', async () => {
+  it('shows the failure notice when the picked file cannot be read or is too large, and nothing when the dialog is cancelled', async () => {
     const store = storeWith([]);
     await importSites(store);
     expect(alerts).toEqual([]);
     bridge.answers.dialog_open = '/tmp/x.json';
     bridge.answers.fs_read_text = new Error('stream did not contain valid UTF-8');
     await importSites(store);
-    expect(alerts).toEqual(['Soubor se nepodařilo načíst: stream did not contain valid UTF-8']);
+    bridge.answers.fs_read_text = new Error('too large: the file has more than 268435456 bytes');
+    await importSites(store);
+    expect(alerts).toEqual([
+      'Soubor se nepodařilo načíst: stream did not contain valid UTF-8',
+      'Soubor se nepodařilo načíst: soubor je příliš velký (nejvýše 256 MB)',
+    ]);
+    expect(bridge.calls.find((c) => c.cmd === 'fs_read_text')!.args).toEqual({ path: '/tmp/x.json', maxBytes: MAX_EXCHANGE_BYTES });
     expect(store.sites).toEqual([]);
+  });
+
+  it('stores the new sites in batches before it tells, and they then count as saved', async () => {
+    const old = site('Stará');
+    const fake = fakeStorage({ sites: [old] });
+    const store = new Store(fake, { start: false });
+    await store.init();
+    await store.flushDb();
+    // More sites than are shown in one frame.
+    const news = Array.from({ length: 30 }, (_, i) => site(`N${i}`));
+    importFile(JSON.stringify({ sites: news }));
+    let storedWhenTold = -1;
+    window.alert = (text?: unknown) => {
+      storedWhenTold = fake.boreholes.size;
+      alerts.push(String(text));
+    };
+    await importSites(store);
+    expect(alerts).toEqual(['Importováno lokalit: 30.']);
+    expect(storedWhenTold).toBe(31);
+    expect(store.sites.map((s) => s.name)).toEqual([...news.map((s) => s.name), 'Stará']);
+    expect(fake.log.filter((l) => l.startsWith('save'))).toEqual(['saveBatch 30+30']);
+    // The next pass moves the older site behind them and writes nothing imported again.
+    fake.log.length = 0;
+    await store.flushDb();
+    expect(fake.log.filter((l) => l.startsWith('save'))).toEqual(['saveSite Stará@30']);
+    store.dispose();
+  });
+
+  it('removes what it stored when a batch fails, and changes nothing', async () => {
+    const fake = fakeStorage();
+    const store = new Store(fake, { start: false });
+    // Enough layers for two batches; the second one fails.
+    const big = site('Velká');
+    big.boreholes = Array.from({ length: 3 }, (_, i) => ({ ...newBorehole(`J-${i}`), layers: Array.from({ length: 3000 }, () => newLayer(null)) }));
+    importFile(JSON.stringify({ sites: [big] }));
+    let batches = 0;
+    fake.failWhen = (line) => (line.startsWith('saveBatch') && ++batches === 2 ? new Error('disk I/O error') : null);
+    await importSites(store);
+    expect(alerts).toEqual(['Soubor se nepodařilo načíst: disk I/O error']);
+    expect(fake.log).toContain('deleteSite Velká');
+    expect([fake.sites.size, fake.boreholes.size, store.sites.length]).toEqual([0, 0, 0]);
   });
 
   it('measures nesting outside strings only', () => {

@@ -1,12 +1,22 @@
 // The JSON exchange file (export of the whole project or of one site, and
 // import of sites) and the replacement of all data by the demonstration.
+//
+// Both directions work in parts, so a career's project neither stops the
+// window nor doubles its memory: an export writes the records as they are
+// (a borehole never opened as loaded, see Store.asLoaded) a piece at a time,
+// and an import is read away from the page and stored a batch at a time
+// before its sites are shown.
 import type { Site } from '../../records/records';
 import type { OutputOptions, Template } from '../../sheet/options';
-import { openTextFile, safeFileName, saveTextFile } from './files';
-import { readSites, recordIds, SiteReadError } from '../siteReader';
+import { startProgress, type ProgressNote } from '../progress.svelte';
+import { recordIds } from '../siteReader';
 import { store as pageStore, type Store } from '../store.svelte';
+import { documentPieces, EXPORT_VERSION, MAX_EXCHANGE_BYTES, MAX_EXCHANGE_MB, tooLargeMessage } from './exchangeText';
+import { FileTooLarge, openLargeTextFile, reportSaveFailure, safeFileName, saveTextPieces } from './files';
+import { importMessages, type ImportMessage } from './importReader';
+import type { ImportBatch } from './exchangeText';
 
-export const EXPORT_VERSION = 2;
+export { EXPORT_VERSION, jsonDepth, MAX_EXCHANGE_BYTES, MAX_IMPORT_DEPTH } from './exchangeText';
 
 /** The exchange file, keys in this order. */
 export interface ExportDocument {
@@ -19,41 +29,28 @@ export interface ExportDocument {
   templates?: Template[];
 }
 
-/**
- * A larger file is refused before parsing. A season's project is a few
- * megabytes; a firm's whole database of 1,000 boreholes exports to some
- * 25 MB, and its own export must import again.
- */
-export const MAX_IMPORT_CHARS = 128 * 1024 * 1024;
-/** Nesting deeper than any exchange file needs is refused before parsing. */
-export const MAX_IMPORT_DEPTH = 64;
-
 const PROJECT_FILTER = 'Projekt Stralo';
 const SITE_FILTER = 'Lokalita Stralo';
 const FILE_SUFFIX = '.stralo.json';
 
-/** A plain deep copy that keeps every record's key order. */
-function copy<T>(value: T): T {
-  return JSON.parse(JSON.stringify(value)) as T;
-}
+export const EXPORT_TOO_LARGE = `Data jsou pro jeden soubor příliš velká: soubor by měl přes ${MAX_EXCHANGE_MB} MB a program by ho už nenačetl. Exportujte lokality po jedné.`;
 
-export function projectDocument(target: Store = pageStore): ExportDocument {
-  return {
-    app: 'Stralo',
-    version: EXPORT_VERSION,
-    sites: copy(target.sites),
-    options: copy(target.options),
-    templates: copy(target.templates),
-  };
-}
-
-export function siteDocument(site: Site): ExportDocument {
-  return { app: 'Stralo', version: EXPORT_VERSION, sites: [copy(site)] };
+/**
+ * A site as plain data for the file: its own fields as they are, and each
+ * borehole as loaded when it was never opened, else as edited. Nothing of
+ * it is copied; the file's text is made from it.
+ */
+function plainSite(site: Site, target: Store): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const key of Object.keys(site) as (keyof Site)[]) {
+    out[key] = key === 'boreholes' ? site.boreholes.map((b) => target.asLoaded(b)) : site[key];
+  }
+  return out;
 }
 
 /** The file text: two-space indentation, no line break after the closing brace. */
 export function documentText(doc: ExportDocument): string {
-  return JSON.stringify(doc, null, 2);
+  return [...documentPieces(doc.sites, { options: doc.options, templates: doc.templates })].join('');
 }
 
 /** The proposed file name of a site's export. */
@@ -61,52 +58,46 @@ export function siteFileName(site: Pick<Site, 'code' | 'name'>): string {
   return safeFileName(site.code || site.name) + FILE_SUFFIX;
 }
 
-export function exportAll(target: Store = pageStore): Promise<boolean> {
-  return saveTextFile(`stralo-export${FILE_SUFFIX}`, documentText(projectDocument(target)), 'json', PROJECT_FILTER);
-}
-
-export function exportSite(site: Site): Promise<boolean> {
-  return saveTextFile(siteFileName(site), documentText(siteDocument(site)), 'json', SITE_FILTER);
-}
-
-/** The deepest nesting of arrays and objects in a JSON text, counting stops past `limit`. */
-export function jsonDepth(text: string, limit = Infinity): number {
-  let depth = 0;
-  let deepest = 0;
-  let inString = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (inString) {
-      if (c === 0x5c) i++; // backslash: skip the escaped character
-      else if (c === 0x22) inString = false;
-    } else if (c === 0x22) inString = true;
-    else if (c === 0x5b || c === 0x7b) {
-      depth++;
-      if (depth > deepest) {
-        deepest = depth;
-        if (deepest > limit) return deepest;
-      }
-    } else if (c === 0x5d || c === 0x7d) depth--;
-  }
-  return deepest;
-}
-
 /**
- * Reads the sites of an exchange file that are new to the store. Only
- * `sites` is read; records come back complete (see readSites). Throws with
- * the message the failure notice shows.
+ * Writes the sites (and the rest) to a file the user picks, piece by piece,
+ * with a progress note while it runs long. A failed write says why; the
+ * user's file stays as it was. Resolves whether the file was written.
  */
-export function sitesFromText(text: string, target: Store = pageStore): { added: Site[]; skipped: number } {
-  if (text.length > MAX_IMPORT_CHARS) {
-    throw new SiteReadError(`soubor je příliš velký (nejvýše ${MAX_IMPORT_CHARS / 1024 / 1024} MB)`);
+async function exportSites(
+  name: string,
+  sites: readonly Site[],
+  rest: { options?: OutputOptions; templates?: Template[] },
+  filter: string,
+  target: Store,
+): Promise<boolean> {
+  const total = sites.reduce((n, site) => n + site.boreholes.length, 0) || 1;
+  let note: ProgressNote | null = null;
+  function* plain() {
+    // Once the file is open, not while the dialog is.
+    note = startProgress('Exportuji…');
+    let done = 0;
+    for (const site of sites) {
+      yield plainSite(site, target);
+      done += site.boreholes.length;
+      note.set(`Exportuji… ${Math.floor((100 * done) / total)} %`);
+    }
   }
-  const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
-  if (jsonDepth(body, MAX_IMPORT_DEPTH) > MAX_IMPORT_DEPTH) throw new SiteReadError('soubor je příliš hluboce vnořený');
-  const doc: unknown = JSON.parse(body);
-  const sites = typeof doc === 'object' && doc !== null ? (doc as { sites?: unknown }).sites : undefined;
-  if (!Array.isArray(sites)) throw new SiteReadError('soubor neobsahuje žádné lokality');
-  const existing = target.sites;
-  return readSites(sites, new Set(existing.map((s) => s.id)), recordIds(existing));
+  try {
+    return await saveTextPieces(name, { pieces: documentPieces(plain(), rest), maxBytes: MAX_EXCHANGE_BYTES }, 'json', filter);
+  } catch (e) {
+    reportSaveFailure(e instanceof FileTooLarge ? new Error(EXPORT_TOO_LARGE) : e);
+    return false;
+  } finally {
+    (note as ProgressNote | null)?.done();
+  }
+}
+
+export function exportAll(target: Store = pageStore): Promise<boolean> {
+  return exportSites(`stralo-export${FILE_SUFFIX}`, target.sites, { options: target.options, templates: target.templates }, PROJECT_FILTER, target);
+}
+
+export function exportSite(site: Site, target: Store = pageStore): Promise<boolean> {
+  return exportSites(siteFileName(site), [site], {}, SITE_FILTER, target);
 }
 
 export function importNotice(added: number, skipped: number): string {
@@ -117,16 +108,37 @@ function notify(text: string): void {
   window.alert(text);
 }
 
-/** Asks for an exchange file and puts its new sites in front; the store changes only on success. */
+/** The batches of an import's messages, with progress; `end` receives the counts. */
+async function* batchesOf(messages: AsyncIterable<ImportMessage>, note: ProgressNote, end: { skipped: number }): AsyncGenerator<ImportBatch> {
+  for await (const message of messages) {
+    if (message.kind === 'batch') {
+      yield message.batch;
+      note.set(`Importuji… ${message.boreholes} z ${message.total} vrtů`);
+    } else if (message.kind === 'end') end.skipped = message.skipped;
+  }
+}
+
+/**
+ * Asks for an exchange file and puts its new sites in front. The notice
+ * comes once they are in storage; the store changes only on success.
+ */
 export async function importSites(target: Store = pageStore): Promise<void> {
+  let note: ProgressNote | null = null;
   try {
-    const text = await openTextFile('json', PROJECT_FILTER);
-    if (text === null) return;
-    const { added, skipped } = sitesFromText(text, target);
-    target.sites = [...added, ...target.sites];
-    notify(importNotice(added.length, skipped));
+    const source = await openLargeTextFile('json', PROJECT_FILTER, MAX_EXCHANGE_BYTES);
+    if (source === null) return;
+    note = startProgress('Načítám soubor…');
+    // The ids in use, read as loaded: no borehole is made observable for it.
+    const existing = target.sites.map((site) => ({ ...site, boreholes: site.boreholes.map((b) => target.asLoaded(b)) }));
+    const messages = importMessages({ source, siteIds: existing.map((s) => s.id), takenIds: [...recordIds(existing)] });
+    const end = { skipped: 0 };
+    const added = await target.addImported(batchesOf(messages, note, end));
+    note.done();
+    notify(importNotice(added.length, end.skipped));
   } catch (e) {
-    notify(`Soubor se nepodařilo načíst: ${e instanceof Error ? e.message : String(e)}`);
+    (note as ProgressNote | null)?.done();
+    const message = e instanceof FileTooLarge ? tooLargeMessage() : e instanceof Error ? e.message : String(e);
+    notify(`Soubor se nepodařilo načíst: ${message}`);
   }
 }
 

@@ -1,6 +1,6 @@
 // Saving and opening text files: native dialogs and the shell's file access
 // inside the desktop window, a download and a file picker in a browser.
-import { hasBridge, invoke } from '../storage/bridge';
+import { hasBridge, invoke, invokeReply } from '../storage/bridge';
 
 /** True inside the desktop window (the shell's command bridge is present). */
 export function isDesktop(): boolean {
@@ -17,10 +17,29 @@ export function safeFileName(text: string): string {
 
 const RELEASE_DELAY_MS = 1000;
 
-function download(name: string, text: string, extension: string): void {
+/** The start of the host's error text for a file past its size limit. */
+const TOO_LARGE = 'too large:';
+
+/** A file past the size limit of a read or a write (the host's refusal, or the browser's check). */
+export class FileTooLarge extends Error {
+  constructor() {
+    super(TOO_LARGE);
+  }
+}
+
+function asTooLarge(e: unknown): unknown {
+  return e instanceof Error && e.message.startsWith(TOO_LARGE) ? new FileTooLarge() : e;
+}
+
+/** Shows why a file could not be saved (a cancelled dialog is no failure and never reaches here). */
+export function reportSaveFailure(e: unknown): void {
+  window.alert(`Soubor se nepodařilo uložit: ${e instanceof Error ? e.message : String(e)}`);
+}
+
+function download(name: string, text: string | string[], extension: string): void {
   const type = extension === 'svg' ? 'image/svg+xml' : 'application/json';
   // A string Blob is written as UTF-8 without a byte-order mark.
-  const url = URL.createObjectURL(new Blob([text], { type }));
+  const url = URL.createObjectURL(new Blob(Array.isArray(text) ? text : [text], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
@@ -50,7 +69,73 @@ export async function saveTextFile(defaultName: string, text: string, extension:
   return true;
 }
 
-function pickFile(extension: string): Promise<string | null> {
+export interface SavePieces {
+  /** The file's text, piece by piece; the next piece is asked for once the last one is written. */
+  pieces: Iterable<string>;
+  /** Refused beyond this many bytes (FileTooLarge), and nothing written. */
+  maxBytes: number;
+}
+
+/**
+ * As saveTextFile, for a long text made piece by piece: no piece waits for
+ * the others, and the window paints between them. In the desktop window the
+ * host writes the pieces to a temporary file that replaces the chosen one
+ * only once complete; any failure leaves the chosen file as it was.
+ */
+export async function saveTextPieces(defaultName: string, { pieces, maxBytes }: SavePieces, extension: string, filterName: string): Promise<boolean> {
+  if (!isDesktop()) {
+    const all: string[] = [];
+    let bytes = 0;
+    for (const piece of pieces) {
+      bytes += new Blob([piece]).size;
+      if (bytes > maxBytes) throw new FileTooLarge();
+      all.push(piece);
+    }
+    download(defaultName, all, extension);
+    return true;
+  }
+  const path = await invoke<string | null>('dialog_save', {
+    defaultName,
+    filters: [{ name: filterName, extensions: [extension] }],
+  });
+  if (!path) return false;
+  const handle = await invoke<number>('fs_write_open', { path, maxBytes });
+  try {
+    for (const text of pieces) await invoke('fs_write_append', { handle, text });
+  } catch (e) {
+    // A failed piece has abandoned the file already; anything else has not.
+    await invoke('fs_write_abort', { handle }).catch(() => {});
+    throw asTooLarge(e);
+  }
+  await invoke('fs_write_close', { handle });
+  return true;
+}
+
+/** An exchange file as opened: its text, or the host's reply that leads to it (see invokeReply). */
+export type OpenedFile = { text: string } | { reply: string };
+
+/**
+ * Asks for a file of at most `maxBytes` bytes, refused (FileTooLarge) from
+ * its size before it is read. Null when none was picked. In the desktop
+ * window the text stays in the host's reply for the reader to take.
+ */
+export async function openLargeTextFile(extension: string, filterName: string, maxBytes: number): Promise<OpenedFile | null> {
+  if (!isDesktop()) {
+    const text = await pickFile(extension, maxBytes);
+    return text === null ? null : { text };
+  }
+  const path = await invoke<string | null>('dialog_open', {
+    filters: [{ name: filterName, extensions: [extension, 'json'] }],
+  });
+  if (!path) return null;
+  try {
+    return { reply: await invokeReply('fs_read_text', { path, maxBytes }) };
+  } catch (e) {
+    throw asTooLarge(e);
+  }
+}
+
+function pickFile(extension: string, maxBytes = Infinity): Promise<string | null> {
   return new Promise((resolve, reject) => {
     const input = document.createElement('input');
     input.type = 'file';
@@ -59,6 +144,7 @@ function pickFile(extension: string): Promise<string | null> {
     input.addEventListener('change', () => {
       const file = input.files?.[0];
       if (!file) resolve(null);
+      else if (file.size > maxBytes) reject(new FileTooLarge());
       else file.text().then(resolve, reject);
     });
     input.click();

@@ -54,20 +54,28 @@ export function takeStartLoad<T = unknown>(): Promise<T> | null {
   return asked.then((text) => JSON.parse(wellFormedJson(text)) as T);
 }
 
-/** Calls a host command with one object of named arguments. */
-export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+/**
+ * Calls a host command and gives its reply as it came: the JSON text of a
+ * short answer, or "@" and the path under which a long one waits (packed),
+ * for whoever is to read it.
+ */
+export async function invokeReply(cmd: string, args: Record<string, unknown> = {}): Promise<string> {
   const h = handler();
   if (!h) throw new Error(`command ${cmd} is not available outside the desktop program`);
-  let text: string;
   try {
     // Text reaches the store well-formed; this keeps one odd string that
     // slipped past from making the host refuse the whole message.
-    text = await h.postMessage(wellFormedJson(JSON.stringify({ cmd, args })));
+    return await h.postMessage(wellFormedJson(JSON.stringify({ cmd, args })));
   } catch (e) {
     // The host rejects with an Error; keep its text as the message whatever
     // shape the rejection takes.
     throw e instanceof Error ? e : new Error(String(e));
   }
+}
+
+/** Calls a host command with one object of named arguments. */
+export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  let text = await invokeReply(cmd, args);
   // A long answer waits in the host under the path the reply names.
   if (text.startsWith('@')) text = await fetchAnswer(text.slice(1));
   // Answers are read as the store's text: well-formed whatever the file holds.

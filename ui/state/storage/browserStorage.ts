@@ -3,7 +3,7 @@
 // completes, so a resolved save is really stored.
 import type { Borehole, Site } from '../../records/records';
 import { wellFormedDeep } from '../../records/wellFormed';
-import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+import type { Batch, DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export const DB_NAME = 'stralo-demo';
 export const DB_VERSION = 1;
@@ -92,6 +92,22 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
     }
     return opening;
   };
+
+  function putSite(tx: IDBTransaction, site: SiteFields, position: number): void {
+    const record = plain(site) as SiteRecord;
+    delete (record as Partial<Site>).boreholes;
+    record.origin = record.origin || 'local';
+    record.position = position;
+    record.updatedAt = now();
+    tx.objectStore(SITES).put(record);
+    tx.objectStore(DELETED).delete(`site:${site.id}`);
+  }
+
+  function putBorehole(tx: IDBTransaction, siteId: string, borehole: Borehole, position: number): void {
+    const record: BoreholeRecord = { id: borehole.id, siteId, position, data: plain(borehole), updatedAt: now() };
+    tx.objectStore(BOREHOLES).put(record);
+    tx.objectStore(DELETED).delete(`borehole:${borehole.id}`);
+  }
 
   /**
    * Runs `body` in one transaction over `stores` and resolves with what
@@ -187,21 +203,20 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
 
     saveSite: (site: SiteFields, position: number) =>
       run([SITES, DELETED], 'readwrite', (tx) => {
-        const record = plain(site) as SiteRecord;
-        delete (record as Partial<Site>).boreholes;
-        record.origin = record.origin || 'local';
-        record.position = position;
-        record.updatedAt = now();
-        tx.objectStore(SITES).put(record);
-        tx.objectStore(DELETED).delete(`site:${site.id}`);
+        putSite(tx, site, position);
         return () => undefined;
       }),
 
     saveBorehole: (siteId: string, borehole: Borehole, position: number) =>
       run([BOREHOLES, DELETED], 'readwrite', (tx) => {
-        const record: BoreholeRecord = { id: borehole.id, siteId, position, data: plain(borehole), updatedAt: now() };
-        tx.objectStore(BOREHOLES).put(record);
-        tx.objectStore(DELETED).delete(`borehole:${borehole.id}`);
+        putBorehole(tx, siteId, borehole, position);
+        return () => undefined;
+      }),
+
+    saveBatch: ({ sites, boreholes }: Batch) =>
+      run([SITES, BOREHOLES, DELETED], 'readwrite', (tx) => {
+        for (const { site, position } of sites) putSite(tx, site, position);
+        for (const { siteId, borehole, position } of boreholes) putBorehole(tx, siteId, borehole, position);
         return () => undefined;
       }),
 

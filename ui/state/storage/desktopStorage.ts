@@ -2,7 +2,7 @@
 // exactly the argument keys the host reads, and nothing else.
 import type { Borehole, Site } from '../../records/records';
 import { invoke, takeStartLoad } from './bridge';
-import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+import type { Batch, DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
@@ -19,6 +19,9 @@ export function createDesktopStorage(call: Invoke = invoke, startLoad: () => Pro
     },
     saveBorehole: async (siteId: string, borehole: Borehole, position: number) => {
       await call('db_save_borehole', { siteId, borehole, position });
+    },
+    saveBatch: async ({ sites, boreholes }: Batch) => {
+      await call('db_save_batch', { sites, boreholes });
     },
     deleteSite: async (id: string) => {
       await call('db_delete_site', { id });

@@ -56,6 +56,11 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
       step(`saveBorehole ${borehole.name}@${position}`, () => {
         fake.boreholes.set(borehole.id, { siteId, borehole: copy(borehole), position });
       }),
+    saveBatch: ({ sites, boreholes }) =>
+      step(`saveBatch ${sites.length}+${boreholes.length}`, () => {
+        for (const { site, position } of sites) fake.sites.set(site.id, { site: copy(site), position });
+        for (const { siteId, borehole, position } of boreholes) fake.boreholes.set(borehole.id, { siteId, borehole: copy(borehole), position });
+      }),
     deleteSite: (id) =>
       step(`deleteSite ${fake.sites.get(id)?.site.name ?? id}`, () => {
         fake.sites.delete(id);

@@ -22,6 +22,12 @@ export interface DbInfo {
 /** A site as it is written: every field but its boreholes. */
 export type SiteFields = Omit<Site, 'boreholes'>;
 
+/** Records written together by saveBatch, each with its position. */
+export interface Batch {
+  sites: { site: SiteFields; position: number }[];
+  boreholes: { siteId: string; borehole: Borehole; position: number }[];
+}
+
 /**
  * Every operation is asynchronous; a failure rejects with an Error whose
  * message is the text shown to the user. Text that an operation answers is
@@ -33,6 +39,8 @@ export interface StorageAdapter {
   loadAll(): Promise<Site[]>;
   saveSite(site: SiteFields, position: number): Promise<void>;
   saveBorehole(siteId: string, borehole: Borehole, position: number): Promise<void>;
+  /** Writes the sites, then the boreholes, as saveSite and saveBorehole would: all of them or none. */
+  saveBatch(batch: Batch): Promise<void>;
   deleteSite(id: string): Promise<void>;
   deleteBorehole(id: string): Promise<void>;
   getSetting(key: string): Promise<string | null>;

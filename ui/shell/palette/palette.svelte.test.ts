@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { flushSync } from 'svelte';
 import { describe, expect, it, vi } from 'vitest';
 import { newBorehole, newSite, type Site } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
@@ -172,5 +173,37 @@ describe('palette actions', () => {
     s.openPalette('');
     paletteItems(s).find((i) => i.title === 'Klávesové zkratky')!.run();
     expect([s.palette, s.shortcuts]).toEqual([false, true]);
+  });
+});
+
+describe('palette reads of boreholes', () => {
+  it('searches a borehole never opened in its loaded data, without observing it, and an opened one as edited', () => {
+    const parsed = fixture();
+    const s = storeWith(JSON.parse(JSON.stringify(parsed)));
+    s.rememberSaved(s.sites, parsed);
+    s.paletteQuery = 'sterk';
+    let runs = 0;
+    const stop = $effect.root(() => {
+      $effect(() => {
+        paletteItems(s);
+        runs++;
+      });
+    });
+    flushSync();
+    expect(runs).toBe(1);
+    // A closed borehole's live fields are not what the search reads or watches.
+    s.sites[0].boreholes[0].layers[1].description = 'Jíl';
+    flushSync();
+    expect(runs).toBe(1);
+    stop();
+    expect(paletteItems(s).filter((i) => i.kind === 'layer').map((i) => i.key)).toEqual(['lL2', 'lL4']);
+
+    // Opened, the borehole is searched as edited.
+    s.open('a1');
+    s.sites[0].boreholes[0].layers[1].description = 'Jíl';
+    s.paletteQuery = 'sterk';
+    expect(paletteItems(s).filter((i) => i.kind === 'layer').map((i) => i.key)).toEqual(['lL4']);
+    s.paletteQuery = 'jil';
+    expect(paletteItems(s).filter((i) => i.kind === 'layer').map((i) => i.key)).toEqual(['lL2', 'lL3']);
   });
 });

@@ -1,0 +1,104 @@
+// Files written in parts: whatever was at the path stays as it was until the
+// whole file has been written, and a failed or oversized write leaves no trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lib/files/fs_commands.hpp"
+#include "lib/files/fs_scope.hpp"
+#include "lib/files/partial_writes.hpp"
+#include "temp_dir.hpp"
+
+namespace stralo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PartialWritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scope.add_root(dir.path());
+    std::ofstream(target) << "the user's file";
+  }
+  std::size_t files() const { return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()); }
+  json open(std::uint64_t max = 1000) {
+    auto a = writes.run(scope, "fs_write_open", {{"path", target.string()}, {"maxBytes", max}});
+    EXPECT_TRUE(a && a->ok) << (a ? a->text : "declined");
+    return json::parse(a->text);
+  }
+
+  test::TempDir dir;
+  fs::path target = dir.path() / "export.stralo.json";
+  FsScope scope;
+  PartialWrites writes;
+};
+
+TEST_F(PartialWritesTest, TheFileReplacesTheOldOneOnlyWhenFinished) {
+  json handle = open();
+  for (const char* part : {"{\n  \"app\": ", "\"Stralo\"\n}"}) {
+    auto a = writes.run(scope, "fs_write_append", {{"handle", handle}, {"text", part}});
+    ASSERT_TRUE(a && a->ok) << a->text;
+  }
+  EXPECT_EQ(read_file(target), "the user's file");
+  std::string error;
+  auto file = writes.take({{"handle", handle}}, &error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->commit(), std::nullopt);
+  EXPECT_EQ(read_file(target), "{\n  \"app\": \"Stralo\"\n}");
+  EXPECT_EQ(files(), 1u);
+  EXPECT_EQ(writes.open_count(), 0u);
+}
+
+TEST_F(PartialWritesTest, PassingTheLimitOrAbortingLeavesTheOldFile) {
+  json handle = open(10);
+  ASSERT_TRUE(writes.run(scope, "fs_write_append", {{"handle", handle}, {"text", "0123456789"}})->ok);
+  auto over = writes.run(scope, "fs_write_append", {{"handle", handle}, {"text", "x"}});
+  EXPECT_FALSE(over->ok);
+  EXPECT_EQ(over->text, too_large_text(10));
+  EXPECT_FALSE(writes.run(scope, "fs_write_append", {{"handle", handle}, {"text", "x"}})->ok);
+
+  json aborted = open();
+  ASSERT_TRUE(writes.run(scope, "fs_write_append", {{"handle", aborted}, {"text", "part"}})->ok);
+  EXPECT_TRUE(writes.run(scope, "fs_write_abort", {{"handle", aborted}})->ok);
+  EXPECT_EQ(read_file(target), "the user's file");
+  EXPECT_EQ(files(), 1u);
+}
+
+TEST_F(PartialWritesTest, RefusedPathsFailAtOpening) {
+  struct Case {
+    fs::path path;
+    const char* expected;
+  };
+  fs::path plain = dir.path() / "plain.txt";
+  std::ofstream(plain) << "x";
+  scope.allow_picked(plain / "under.json");
+  for (const Case& c : {Case{dir.path() / "sub/missing.json", "cannot write"}, Case{plain / "under.json", "cannot write"},
+                        Case{fs::path("/elsewhere/x.json"), "forbidden path"}}) {
+    auto a = writes.run(scope, "fs_write_open", {{"path", c.path.string()}});
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->ok);
+    EXPECT_NE(a->text.find(c.expected), std::string::npos) << a->text;
+  }
+  EXPECT_EQ(writes.open_count(), 0u);
+}
+
+// A file larger than the reader's limit is refused from its size alone.
+TEST_F(PartialWritesTest, ReadingRefusesALargerFileBeforeReadingIt) {
+  auto refused = run_fs_command(scope, "fs_read_text", {{"path", target.string()}, {"maxBytes", 5}});
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->text, too_large_text(5));
+  auto read = run_fs_command(scope, "fs_read_text", {{"path", target.string()}, {"maxBytes", 100}});
+  EXPECT_TRUE(read->ok);
+  EXPECT_EQ(read->text, json("the user's file").dump());
+}
+
+}  // namespace
+}  // namespace stralo::shell

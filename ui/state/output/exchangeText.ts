@@ -1,0 +1,143 @@
+// The text of the JSON exchange file, made and read in parts: an export is
+// written piece by piece from the records as they are, never as one text of
+// the whole project, and an import hands its sites on in batches.
+import type { Borehole, Site } from '../../records/records';
+import type { Batch } from '../storage/storageAdapter';
+import { readSites, SiteReadError } from '../siteReader';
+
+export const EXPORT_VERSION = 2;
+
+/**
+ * The one size limit of exchange files, in bytes of the file: an export
+ * that would pass it is refused, so every file the program writes can be
+ * imported again. 1,000 boreholes of 200 layers each export to some 93 MB.
+ */
+export const MAX_EXCHANGE_BYTES = 256 * 1024 * 1024;
+export const MAX_EXCHANGE_MB = MAX_EXCHANGE_BYTES / 1024 / 1024;
+/** Nesting deeper than any exchange file needs is refused before parsing. */
+export const MAX_IMPORT_DEPTH = 64;
+
+/** Characters gathered into one piece of an export before it is handed on. */
+export const PIECE_CHARS = 512 * 1024;
+
+const indented = (text: string, by: string): string => text.replace(/\n/g, `\n${by}`);
+
+// A site's text as it stands in the list of sites: made inside that list,
+// whose opening and closing are then cut off, rather than made alone and
+// indented afterwards in a second copy.
+const SITE_HEAD = '{\n  "sites": [\n    '.length;
+const SITE_TAIL = '\n  ]\n}'.length;
+const siteText = (site: unknown): string => {
+  const text = JSON.stringify({ sites: [site] }, null, 2);
+  return text.slice(SITE_HEAD, text.length - SITE_TAIL);
+};
+
+/**
+ * The exchange file's text in pieces of about `pieceChars` characters:
+ * joined, exactly `JSON.stringify({app, version, sites, options?,
+ * templates?}, null, 2)`. Each site is turned into text only when the
+ * pieces reach it.
+ */
+export function* documentPieces(
+  sites: Iterable<unknown>,
+  rest: { options?: unknown; templates?: unknown } = {},
+  pieceChars = PIECE_CHARS,
+): Generator<string> {
+  let piece = `{\n  "app": "Stralo",\n  "version": ${EXPORT_VERSION},\n  "sites": [`;
+  let first = true;
+  for (const site of sites) {
+    piece += `${first ? '' : ','}\n    ${siteText(site)}`;
+    first = false;
+    if (piece.length >= pieceChars) {
+      yield piece;
+      piece = '';
+    }
+  }
+  piece += first ? ']' : '\n  ]';
+  for (const key of ['options', 'templates'] as const) {
+    if (rest[key] !== undefined) piece += `,\n  "${key}": ${indented(JSON.stringify(rest[key], null, 2), '  ')}`;
+  }
+  yield `${piece}\n}`;
+}
+
+/** The deepest nesting of arrays and objects in a JSON text, counting stops past `limit`. */
+export function jsonDepth(text: string, limit = Infinity): number {
+  let depth = 0;
+  let deepest = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c) i++; // backslash: skip the escaped character
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) inString = true;
+    else if (c === 0x5b || c === 0x7b) {
+      depth++;
+      if (depth > deepest) {
+        deepest = depth;
+        if (deepest > limit) return deepest;
+      }
+    } else if (c === 0x5d || c === 0x7d) depth--;
+  }
+  return deepest;
+}
+
+export const tooLargeMessage = (): string => `soubor je příliš velký (nejvýše ${MAX_EXCHANGE_MB} MB)`;
+
+/**
+ * Reads the sites of an exchange file's text that are new: only `sites` is
+ * read, and records come back complete (see readSites). Throws with the
+ * message the failure notice shows.
+ */
+export function readExchange(text: string, siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
+  // A character is at least one byte of the file.
+  if (text.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
+  const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
+  if (jsonDepth(body, MAX_IMPORT_DEPTH) > MAX_IMPORT_DEPTH) throw new SiteReadError('soubor je příliš hluboce vnořený');
+  const doc: unknown = JSON.parse(body);
+  const sites = typeof doc === 'object' && doc !== null ? (doc as { sites?: unknown }).sites : undefined;
+  if (!Array.isArray(sites)) throw new SiteReadError('soubor neobsahuje žádné lokality');
+  return readSites(sites, siteIds, takenIds);
+}
+
+/** Sites read for import, handed on a batch at a time; a site comes with an empty list that its boreholes join. */
+export interface ImportBatch extends Batch {
+  sites: { site: Site; position: number }[];
+}
+
+/** Records per batch: a site, a borehole and each child record count one. */
+export const BATCH_RECORDS = 2500;
+
+const CHILD_LISTS = ['layers', 'samples', 'water', 'tests', 'coreRuns', 'well', 'remarks'] as const;
+
+function recordCount(b: Borehole): number {
+  let n = 1;
+  for (const key of CHILD_LISTS) n += b[key].length;
+  return n;
+}
+
+/**
+ * The added sites (which go in front, so the i-th is at position i) in
+ * batches of about `budget` records. A site comes in the batch of its first
+ * borehole, or before, so a batch never holds a borehole of a site not yet
+ * handed on; a site of many boreholes spans several batches.
+ */
+export function* importBatches(added: readonly Site[], budget = BATCH_RECORDS): Generator<ImportBatch> {
+  let batch: ImportBatch = { sites: [], boreholes: [] };
+  let size = 0;
+  for (const [position, site] of added.entries()) {
+    // The site's own fields keep their order; its boreholes follow in batches.
+    batch.sites.push({ site: { ...site, boreholes: [] }, position });
+    size++;
+    for (const [i, borehole] of site.boreholes.entries()) {
+      if (size >= budget) {
+        yield batch;
+        batch = { sites: [], boreholes: [] };
+        size = 0;
+      }
+      batch.boreholes.push({ siteId: site.id, borehole, position: i });
+      size += recordCount(borehole);
+    }
+  }
+  if (batch.sites.length > 0 || batch.boreholes.length > 0) yield batch;
+}

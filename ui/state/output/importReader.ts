@@ -1,0 +1,87 @@
+// Reading an exchange file for import, away from the page's thread where
+// the platform allows: the file's text is taken (from the host's packed
+// answer in the desktop window), parsed and read into complete sites in a
+// worker, which hands them on in batches. Without workers (tests) the same
+// runs in place.
+import { SiteReadError } from '../siteReader';
+import type { OpenedFile } from './files';
+import { importBatches, readExchange, type ImportBatch } from './exchangeText';
+
+export interface ImportRequest {
+  source: OpenedFile;
+  /** Ids of the sites already there (skipped when the file has them). */
+  siteIds: string[];
+  /** Ids of the boreholes and child records already there (never taken over). */
+  takenIds: string[];
+}
+
+export type ImportMessage =
+  | { kind: 'batch'; batch: ImportBatch; boreholes: number; total: number }
+  | { kind: 'end'; added: number; skipped: number }
+  | { kind: 'error'; message: string };
+
+/** The text of a long host answer: gzip of JSON text, or the error text of a failed command (status 500). */
+async function packedAnswer(path: string): Promise<string> {
+  const response = await fetch(path, { cache: 'no-store' });
+  if (response.status === 500) throw new Error(await response.text());
+  if (!response.ok || !response.body) throw new Error(`the answer at ${path} could not be read`);
+  const decoder = new TextDecoder();
+  const pieces: string[] = [];
+  const reader = response.body.pipeThrough(new DecompressionStream('gzip')).getReader();
+  for (;;) {
+    const next = await reader.read();
+    if (next.done) break;
+    pieces.push(decoder.decode(next.value, { stream: true }));
+  }
+  pieces.push(decoder.decode());
+  return pieces.join('');
+}
+
+async function fileText(source: OpenedFile): Promise<string> {
+  if ('text' in source) return source.text;
+  const json = source.reply.startsWith('@') ? await packedAnswer(source.reply.slice(1)) : source.reply;
+  return JSON.parse(json) as string;
+}
+
+export async function* readImport(request: ImportRequest): AsyncGenerator<ImportMessage> {
+  const text = await fileText(request.source);
+  const { added, skipped } = readExchange(text, new Set(request.siteIds), new Set(request.takenIds));
+  const total = added.reduce((n, site) => n + site.boreholes.length, 0);
+  let boreholes = 0;
+  for (const batch of importBatches(added)) {
+    boreholes += batch.boreholes.length;
+    yield { kind: 'batch', batch, boreholes, total };
+  }
+  yield { kind: 'end', added: added.length, skipped };
+}
+
+async function* fromWorker(request: ImportRequest): AsyncGenerator<ImportMessage> {
+  const worker = new Worker(new URL('./importWorker.ts', import.meta.url), { type: 'module' });
+  const queue: ImportMessage[] = [];
+  let wake: (() => void) | null = null;
+  const arrive = (message: ImportMessage) => {
+    queue.push(message);
+    wake?.();
+  };
+  worker.onmessage = (e: MessageEvent<ImportMessage>) => arrive(e.data);
+  worker.onerror = (e: ErrorEvent) => arrive({ kind: 'error', message: e.message || 'the file could not be read' });
+  worker.postMessage(request);
+  try {
+    for (;;) {
+      while (queue.length === 0) await new Promise<void>((resolve) => (wake = resolve));
+      wake = null;
+      const message = queue.shift()!;
+      if (message.kind === 'error') throw new SiteReadError(message.message);
+      yield message;
+      if (message.kind === 'end') return;
+    }
+  } finally {
+    // Its memory goes with it.
+    worker.terminate();
+  }
+}
+
+/** The messages of an import, read in a worker where there are workers. */
+export function importMessages(request: ImportRequest): AsyncGenerator<ImportMessage> {
+  return typeof Worker === 'undefined' ? readImport(request) : fromWorker(request);
+}
