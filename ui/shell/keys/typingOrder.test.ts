@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { keepTypingOrder, QUIET_MS, RESTORE_MS, TYPING_MS } from './typingOrder';
+import { keepTypingOrder, QUIET_GAPS, QUIET_MS, RESTORE_MS, TYPING_MS } from './typingOrder';
 
 /** An event made at `time` on the user's side. */
 function at<E extends Event>(event: E, time: number): E {
@@ -146,6 +146,24 @@ describe('a click on anything but a text field waits for the keys typed before i
     vi.advanceTimersByTime(QUIET_MS + 100);
     expect(acted).toEqual(['split with "ab" typed']);
     expect(document.activeElement?.id).toBe('split');
+  });
+
+  test('while the page is behind the keys, the click waits a few of its gaps between keys', () => {
+    // The keys come 120 ms apart, each handled about a second after it was made.
+    vi.advanceTimersByTime(2000);
+    for (let i = 0; i < 5; i++) {
+      typeKey(1000 + 20 * i);
+      vi.advanceTimersByTime(120);
+    }
+    clickOn('split', 1150);
+    typeKey(1100, 'b');
+    vi.advanceTimersByTime(QUIET_MS + 100); // quiet enough for a page that keeps up, not for this one
+    expect(acted).toEqual([]);
+    typeKey(1120, 'c'); // a key still on its way, after the longest gap yet
+    vi.advanceTimersByTime(QUIET_GAPS * (QUIET_MS + 100) - 50);
+    expect(acted).toEqual([]);
+    vi.advanceTimersByTime(200);
+    expect(acted).toEqual(['split with "aaaaabc" typed']);
   });
 
   test('a click long after the last key acts at once', () => {

@@ -24,8 +24,14 @@ import { replayClick, type HeldEvent } from './replayClick';
 export const RESTORE_MS = 250;
 /** A click this soon after a key (ms, as the page handles them) may have overtaken keys still on their way. */
 export const TYPING_MS = 1500;
-/** A held click is let through once no key has come for this long (ms). */
+/** A held click is let through once no key has come for this long (ms), while the page keeps up with the keys. */
 export const QUIET_MS = 150;
+/** A key handled this long after it was made (ms) tells that the page is behind the keys. */
+export const BEHIND_MS = 100;
+/** While the page is behind, the quiet that lets a click through is this many of its recent gaps between keys. */
+export const QUIET_GAPS = 3;
+/** The longest quiet asked for (ms). */
+export const MAX_QUIET_MS = 2000;
 /** Nothing is held longer than this (ms). */
 export const MAX_HOLD_MS = 10_000;
 
@@ -66,8 +72,10 @@ export function keepTypingOrder(win: Window = window): () => void {
   /** Where the click put the focus, while the overtaken keys go to the field before it. */
   let clicked: Place | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
-  /** When the page last handled a key press (page time). */
+  /** When the page last handled a key press (page time), how long after it was made, and the recent gaps between keys. */
   let lastKeyAt = -Infinity;
+  let lastLag = 0;
+  let gaps: number[] = [];
   /** A click held back until the keys typed before it are through. */
   let held: { time: number; since: number; events: HeldEvent[] } | null = null;
   let holdTimer: ReturnType<typeof setTimeout> | null = null;
@@ -94,17 +102,28 @@ export function keepTypingOrder(win: Window = window): () => void {
     }
   };
 
-  // Waits until no key has come for QUIET_MS, twice in a row: a key already
-  // waiting in the page's queue when the first check runs gets its turn
-  // before the second.
+  // How long no key must come before the keys typed ahead of the click
+  // count as through. While the page keeps up, a key typed before the click
+  // would have come at once. While it is behind, the keys come at its own
+  // pace, one after each of its turns (a redraw of the sheet may take
+  // long): the quiet is a few of its recent gaps.
+  const quietNeeded = () => {
+    if (lastLag < BEHIND_MS) return QUIET_MS;
+    return Math.min(MAX_QUIET_MS, Math.max(QUIET_MS, QUIET_GAPS * Math.max(0, ...gaps)));
+  };
+
+  // Waits until no key has come for that long, twice in a row: a key
+  // already waiting in the page's queue when the first check runs gets its
+  // turn before the second.
   const settle = (confirmed = false) => {
     if (holdTimer !== null) clearTimeout(holdTimer);
     const quietFor = now() - lastKeyAt;
-    const wait = Math.max(quietFor >= QUIET_MS ? 30 : QUIET_MS - quietFor, 0);
+    const needed = quietNeeded();
+    const wait = Math.max(quietFor >= needed ? 30 : needed - quietFor, 0);
     holdTimer = setTimeout(() => {
       holdTimer = null;
       if (!held) return;
-      const quiet = now() - lastKeyAt >= QUIET_MS;
+      const quiet = now() - lastKeyAt >= quietNeeded();
       if ((quiet && confirmed) || now() - held.since > MAX_HOLD_MS) release();
       else settle(quiet);
     }, wait);
@@ -132,7 +151,11 @@ export function keepTypingOrder(win: Window = window): () => void {
   };
 
   const onKeyDown = (e: Event) => {
-    lastKeyAt = now();
+    const at = now();
+    if (at - lastKeyAt < TYPING_MS) gaps = [...gaps.slice(-7), at - lastKeyAt];
+    else gaps = [];
+    lastKeyAt = at;
+    lastLag = at - e.timeStamp;
     if (held) {
       // A key typed after the held click: the click goes first, and the key
       // follows wherever the click put the focus.
