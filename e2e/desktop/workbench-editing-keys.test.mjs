@@ -247,6 +247,17 @@ describe('keys typed before a click on a control', () => {
         await fileHolds(db, query, text, `${what}: the layer typed in, in the file`);
       }
     }
+    // The rail's three-digit count stands clear of the Vrstvy icon.
+    const rail = await app.evaluate(async () => {
+      await document.querySelector('nav.rail button').click();
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const button = document.querySelector('nav.rail button');
+      const badge = button.querySelector('.badge').getBoundingClientRect();
+      const icon = button.querySelector('svg').getBoundingClientRect();
+      const edge = button.getBoundingClientRect();
+      return { text: button.querySelector('.badge').textContent, clear: badge.left >= icon.right, inside: badge.right <= edge.right };
+    });
+    assert.deepEqual(rail, { text: '501', clear: true, inside: true });
     await app.closeWindow();
     await app.stop();
     app = null;
@@ -307,5 +318,67 @@ describe('the keyboard after a delete', () => {
     await app.acceptAlert();
     await shows(app, () => [document.activeElement.getAttribute('role'), document.activeElement.getAttribute('aria-selected')],
       ['option', 'true'], 'after Ctrl+Delete');
+  });
+});
+
+describe('small things of the layer and header forms', () => {
+  const dir = makeTempDir();
+  const db = join(dir, 'stralo.db');
+  let app;
+
+  before(async () => {
+    app = await startStralo({ db });
+    await app.waitForDemoData();
+    await app.waitForStoredDemoData();
+    await openBorehole(app, '2026-041', 'J-1');
+  });
+
+  after(async () => {
+    await app?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  const field = (label) =>
+    app.evaluate((text) => {
+      const el = [...document.querySelectorAll('.inspector label')].find((l) => l.textContent.trim().startsWith(text)).querySelector('input, textarea');
+      el.id = 'under-test';
+      return true;
+    }, label);
+  const fieldState = () => {
+    const el = document.getElementById('under-test');
+    return { value: el.value, invalid: el.classList.contains('invalid') };
+  };
+
+  test('after Ctrl+D the caret waits at the end of the copied description; number fields show only what they take', async () => {
+    // Ctrl+D in the description, then Tab past the base and the lithology: the caret stands after the text.
+    await app.xclick('.inspector textarea');
+    await app.xkeys('ctrl+d');
+    await shows(app, () => document.activeElement.closest('label')?.firstChild.textContent.trim(), 'Báze vrstvy [m]', 'the base after Ctrl+D');
+    await app.xkeys('Tab', 'Tab');
+    await shows(app, focusNow, { tag: 'textarea', label: 'Popis', selected: null, caretAtEnd: true }, 'the copied description');
+
+    // A base that would take the sheet past its page cap is refused, with the invalid style: typed key by
+    // key, 500 m is the last value taken (5 km would need more than 200 pages at 1 : 100).
+    await field('Báze vrstvy');
+    await app.xclick('#under-test');
+    await app.xkeys('ctrl+a');
+    xdotool('type', '--delay', '40', '50000');
+    await shows(app, fieldState, { value: '50000', invalid: true }, 'the refused base');
+    await shows(app, () => document.querySelector('[role="listbox"] [aria-selected="true"] .range').textContent.endsWith('–500,00'), true,
+      'the base last taken');
+    assert.ok((await app.evaluate(() => document.querySelectorAll('.log-page').length)) <= 200);
+    await app.xkeys('Tab');
+    await shows(app, fieldState, { value: '500', invalid: false }, 'the base after leaving');
+
+    // 23 digits in the elevation: stored as the nearest number and shown in a form the field takes.
+    await app.xkeys('alt+8');
+    await app.waitForElement('.inspector input.number-field');
+    await field('Kóta terénu');
+    await app.xclick('#under-test');
+    await app.xkeys('ctrl+a');
+    xdotool('type', '--delay', '40', '12345678901234567890123');
+    await app.xkeys('Tab');
+    await shows(app, fieldState, { value: '12345678901234568000000', invalid: false }, 'the elevation after leaving');
+    await fileHolds(db, "SELECT elevation FROM boreholes WHERE name = 'J-1'", '1.23456789012346e+22', 'the elevation in the file');
   });
 });
