@@ -212,3 +212,29 @@ test('layer keys: Ctrl+Delete stays with a text field, Ctrl+D and Ctrl+Enter act
   await expect(layerRows(page)).toHaveCount(7);
   expect(questions).toEqual(['Smazat vrstvu 1 („Ornice hnědočerná, humózní, s kořínky.…“)?']);
 });
+
+test('undo and redo in a text field: one step per key, not a second one by the browser', async ({ page }) => {
+  await start(page);
+  await openBorehole(page, 'J-1');
+  const description = page.locator('label', { hasText: 'Popis' }).locator('textarea');
+  await description.click();
+  await page.keyboard.press('Control+End');
+  const was = await description.inputValue();
+  await page.keyboard.type(' jíl');
+  await page.waitForTimeout(1500); // a pause ends a step
+  await page.keyboard.type(' písek');
+  // [keys, the text then]; the browser's own undo would take away one step more.
+  const steps: [string, string][] = [
+    ['Control+z', `${was} jíl`],
+    ['Control+z', was],
+    ['Control+Shift+Z', `${was} jíl`],
+    ['Control+y', `${was} jíl písek`],
+    ['Control+z', `${was} jíl`],
+  ];
+  for (const [keys, text] of steps) {
+    await page.keyboard.press(keys);
+    await expect(description).toHaveValue(text);
+  }
+  // The store took the undone text: the layer list shows it.
+  await expect(layerRows(page).nth(0)).toHaveText(new RegExp(`${was.slice(-12).replace('.', '\\.')} jíl$`));
+});

@@ -37,6 +37,7 @@
 //                                            events: app.xkeys('ctrl+shift+Tab', 'alt+Up')
 //     await app.xclick(target, {button})     moves the X pointer to the element's centre and clicks
 //                                            (button 3: the right button)
+//     await useKeyboardLayout('cz')          switches the X keyboard layout; resolves with the way back
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
@@ -179,7 +180,28 @@ export function childPids(ppid, comm) {
   return found;
 }
 
-/** Runs xdotool; its output, trimmed. */
+/**
+ * Switches the X keyboard layout ('us', 'cz', 'de'); resolves with the way
+ * back. Under Xvfb a layout other than US takes effect only while a window
+ * manager runs, so one (openbox) runs until the way back is taken.
+ */
+export async function useKeyboardLayout(layout) {
+  if (layout === 'us') return async () => {};
+  const wm = spawn('openbox', [], { stdio: 'ignore' });
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    execFileSync('setxkbmap', ['-layout', layout]);
+    if (execFileSync('setxkbmap', ['-query'], { encoding: 'utf8' }).includes(`layout:     ${layout}`)) break;
+    if (Date.now() > deadline) throw new Error(`the layout ${layout} did not take effect`);
+    await sleep(200);
+  }
+  return async () => {
+    execFileSync('setxkbmap', ['-layout', 'us']);
+    wm.kill();
+    await new Promise((r) => (wm.exitCode !== null ? r() : wm.once('exit', r)));
+  };
+}
+
 /** Holds the database's write lock from another program (sqlite3) until the returned release() is called. */
 export async function holdWriteLock(db) {
   const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'pipe'] });
@@ -206,6 +228,7 @@ export function pressKeys(combos) {
   for (const combo of combos) xdotool('key', combo);
 }
 
+/** Runs xdotool; its output, trimmed. */
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }

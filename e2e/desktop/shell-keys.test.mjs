@@ -7,12 +7,11 @@
 // sites: "Bytový dům Libeň" (J-1 with six layers, J-2), "Monitoring skládky
 // Kladno" (HV-1).
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startStralo } from './driver.mjs';
+import { startStralo, useKeyboardLayout } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -54,29 +53,11 @@ const layouts = {
   cz: (combo) => combo.replace(/(^|\+)(\d)$/, (_, plus, d) => plus + CZECH_DIGITS[d]),
 };
 
-/** Runs a window manager and switches the X keyboard layout; resolves with the way back. */
-async function useLayout(layout) {
-  if (layout === 'us') return async () => {};
-  const wm = spawn('openbox', [], { stdio: 'ignore' });
-  const deadline = Date.now() + 10_000;
-  for (;;) {
-    execFileSync('setxkbmap', ['-layout', layout]);
-    if (execFileSync('setxkbmap', ['-query'], { encoding: 'utf8' }).includes(`layout:     ${layout}`)) break;
-    if (Date.now() > deadline) throw new Error(`the layout ${layout} did not take effect`);
-    await sleep(200);
-  }
-  return async () => {
-    execFileSync('setxkbmap', ['-layout', 'us']);
-    wm.kill();
-    await new Promise((r) => (wm.exitCode !== null ? r() : wm.once('exit', r)));
-  };
-}
-
 for (const [layout, pressed] of Object.entries(layouts)) describe(`keys on the ${layout} layout`, () => {
 let restoreLayout = async () => {};
 
 before(async () => {
-  restoreLayout = await useLayout(layout);
+  restoreLayout = await useKeyboardLayout(layout);
   app = await startStralo();
   await app.waitForDemoData();
   svgFile = join(app.dir, 'J-1.svg');

@@ -1,8 +1,8 @@
 // Runs the actions of the keyboard map against the store and the layer
 // operations. Kept apart from the matching so each side is tested on its own.
 import { panelList, type Store } from '../../state/store.svelte';
-import { focusLayerBase } from '../../workbench/layers/focusRequest.svelte';
-import { deleteLayer, insertLayerBelow, selectedLayerIndex, selectLayer, splitLayer } from '../../workbench/layers/layerOps';
+import { deleteLayerAndFocus, focusLayerBase } from '../../workbench/layers/focusRequest.svelte';
+import { insertLayerBelow, selectedLayerIndex, selectLayer, splitLayer } from '../../workbench/layers/layerOps';
 import { stepZoom, type KeyAction } from './keymap';
 
 export interface OutputActions {
@@ -102,7 +102,8 @@ export function runKeyAction(action: KeyAction, s: KeyStore, out: OutputActions)
       focusLayerBase();
       return;
     case 'deleteLayer':
-      void deleteLayer(borehole);
+      // From the layer list the keyboard stays in the list, one layer on.
+      void deleteLayerAndFocus(borehole, !!document.activeElement?.closest?.('[role="listbox"]'));
       return;
   }
 }

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { keepTypingOrder, RESTORE_MS } from './typingOrder';
+import { keepTypingOrder, QUIET_GAPS, QUIET_MS, RESTORE_MS, TYPING_MS } from './typingOrder';
 
 /** An event made at `time` on the user's side. */
 function at<E extends Event>(event: E, time: number): E {
@@ -13,7 +13,7 @@ let description: HTMLTextAreaElement;
 let stratigraphy: HTMLInputElement;
 
 beforeEach(() => {
-  vi.useFakeTimers();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
   document.body.innerHTML = '<textarea id="d">Jíl</textarea><input id="s" value="Q">';
   description = document.getElementById('d') as HTMLTextAreaElement;
   stratigraphy = document.getElementById('s') as HTMLInputElement;
@@ -76,5 +76,100 @@ describe('typing order', () => {
     button.focus();
     key(290);
     expect(document.activeElement).toBe(button);
+  });
+});
+
+describe('a click on anything but a text field waits for the keys typed before it', () => {
+  let acted: string[];
+  let typed: string;
+
+  beforeEach(() => {
+    acted = [];
+    typed = '';
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      `<div role="listbox"><button id="row" role="option"><span class="text">Jíl</span></button></div>
+       <button id="split">Rozdělit</button>
+       <nav><div class="tab"><button id="tab">J-2</button></div></nav>
+       <div id="sheet"><svg><rect id="layer" width="10" height="10"></rect></svg></div>`,
+    );
+    for (const id of ['row', 'split', 'tab', 'layer']) {
+      document.getElementById(id)!.addEventListener('click', () => acted.push(`${id} with ${JSON.stringify(typed)} typed`));
+    }
+  });
+
+  /** A key typed at `time` into whatever has the focus, as the engine does after its keydown. */
+  function typeKey(time: number, ch = 'a') {
+    const e = at(new KeyboardEvent('keydown', { key: ch, bubbles: true, cancelable: true }), time);
+    (document.activeElement ?? document.body).dispatchEvent(e);
+    if (!e.defaultPrevented && document.activeElement === description) typed += ch;
+  }
+
+  /** A whole click on the element at `time`; returns whether the press moved on to the page at once. */
+  function clickOn(id: string, time: number) {
+    const el = document.getElementById(id)!;
+    let reached = false;
+    const seen = () => (reached = true);
+    document.body.addEventListener('mousedown', seen);
+    for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click']) {
+      el.dispatchEvent(at(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0 }), time));
+    }
+    document.body.removeEventListener('mousedown', seen);
+    return reached;
+  }
+
+  // [the control clicked, where the focus goes with the click]
+  test.each([
+    ['row', 'row'],
+    ['split', 'split'],
+    ['tab', 'tab'],
+    ['layer', null],
+  ])('a click on %s acts after the keys typed before it, and once', (id, focused) => {
+    typeKey(50); // the user is typing
+    expect(clickOn(id, 100)).toBe(false);
+    typeKey(60, 'b');
+    typeKey(70, 'c');
+    expect(acted).toEqual([]);
+    expect(document.activeElement).toBe(description);
+    typeKey(110, ' '); // typed after the click: the click goes first, the key after it
+    expect(acted).toEqual([`${id} with "abc" typed`]);
+    expect(document.activeElement).toBe(focused ? document.getElementById(focused) : document.body);
+    expect(typed).toBe('abc');
+  });
+
+  test('without a later key the click acts once no key has come for a while', () => {
+    typeKey(50);
+    clickOn('split', 100);
+    typeKey(60, 'b');
+    vi.advanceTimersByTime(QUIET_MS - 10);
+    expect(acted).toEqual([]);
+    vi.advanceTimersByTime(QUIET_MS + 100);
+    expect(acted).toEqual(['split with "ab" typed']);
+    expect(document.activeElement?.id).toBe('split');
+  });
+
+  test('while the page is behind the keys, the click waits a few of its gaps between keys', () => {
+    // The keys come 120 ms apart, each handled about a second after it was made.
+    vi.advanceTimersByTime(2000);
+    for (let i = 0; i < 5; i++) {
+      typeKey(1000 + 20 * i);
+      vi.advanceTimersByTime(120);
+    }
+    clickOn('split', 1150);
+    typeKey(1100, 'b');
+    vi.advanceTimersByTime(QUIET_MS + 100); // quiet enough for a page that keeps up, not for this one
+    expect(acted).toEqual([]);
+    typeKey(1120, 'c'); // a key still on its way, after the longest gap yet
+    vi.advanceTimersByTime(QUIET_GAPS * (QUIET_MS + 100) - 50);
+    expect(acted).toEqual([]);
+    vi.advanceTimersByTime(200);
+    expect(acted).toEqual(['split with "aaaaabc" typed']);
+  });
+
+  test('a click long after the last key acts at once', () => {
+    typeKey(50);
+    vi.advanceTimersByTime(TYPING_MS + 1);
+    expect(clickOn('split', 100 + TYPING_MS)).toBe(true);
+    expect(acted).toEqual(['split with "a" typed']);
   });
 });

@@ -72,6 +72,30 @@ describe('NumberField', () => {
     expect(input.classList.contains('invalid')).toBe(false);
   });
 
+  it('shows a value its owner refuses as invalid and writes nothing', () => {
+    const owner = $state({ value: 5 as number | null });
+    mountInBody(NumberField, {
+      get value() {
+        return owner.value;
+      },
+      set value(v: number | null | undefined) {
+        owner.value = v ?? null;
+      },
+      allow: (v: number | null) => v === null || v < 1000,
+      'aria-label': 'n',
+    });
+    const input = screen.getByLabelText('n') as HTMLInputElement;
+    focus(input);
+    type(input, '999');
+    expect(owner.value).toBe(999);
+    type(input, '9999');
+    expect(owner.value).toBe(999);
+    expect(input.classList.contains('invalid')).toBe(true);
+    blur(input);
+    expect(input.value).toBe('999');
+    expect(input.classList.contains('invalid')).toBe(false);
+  });
+
   it('stores null when emptied and normalises the typed form on blur', () => {
     const { owner, input } = boundNumber(3);
     focus(input);

@@ -9,8 +9,12 @@ describe('formatNumberCs', () => {
     [2.0, '2'],
     [-0, '0'],
     [1234.5, '1234,5'],
-    [1e-7, '1e-7'],
-    [1.5e21, '1,5e+21'],
+    // Written out in place, never in exponent form, which the field would refuse.
+    [1e-7, '0,0000001'],
+    [-2.5e-8, '-0,000000025'],
+    [1.5e21, '1500000000000000000000'],
+    [12345678901234567890123, '12345678901234568000000'],
+    [Number.POSITIVE_INFINITY, ''],
     [0.1 + 0.2, '0,30000000000000004'],
     [null, ''],
     [undefined, ''],
@@ -65,7 +69,10 @@ describe('parseNumberCs', () => {
     expect(parseNumberCs(text)).toBeUndefined();
   });
 
-  it.each([0, 2.5, -0.75, 1234.5, 0.000001, 1e20, 0.30000000000000004, 3.3000000000000003, -12])(
+  it.each([
+    0, 2.5, -0.75, 1234.5, 0.000001, 1e20, 0.30000000000000004, 3.3000000000000003, -12,
+    1e-7, -1.5e-10, 1.2345678901234568e22, 1.234e25, 5e-324, Number.MAX_VALUE, -Number.MAX_VALUE,
+  ])(
     '%s survives a round trip through its text',
     (value) => {
       expect(parseNumberCs(formatNumberCs(value))).toBe(value);

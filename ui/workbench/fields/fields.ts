@@ -14,11 +14,27 @@ const ISO_DATE = /^([0-9]{4})-([0-9]{2})-([0-9]{2})$/;
 const CS_DATE = new RegExp(`^([0-9]{1,2})\\.[${WHITE}]*([0-9]{1,2})\\.[${WHITE}]*([0-9]{2}|[0-9]{4})$`);
 const LOOSE_ISO = /^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$/;
 
-/** Number to the text of a number field; empty for a missing value. */
+const EXPONENT_FORM = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/;
+
+/**
+ * Number to the text of a number field; empty for a missing value. The
+ * digits are the shortest that read back as the same number, always written
+ * out in place (1e-7 as 0,0000001, 1.5e21 as 1500000000000000000000): a
+ * field shows only text it accepts, and it accepts no exponent.
+ */
 export function formatNumberCs(value: number | null | undefined): string {
-  if (value === null || value === undefined || Number.isNaN(value)) return '';
+  if (value === null || value === undefined || !Number.isFinite(value)) return '';
   // String(-0) is already "0"; the shortest round-trip text otherwise.
-  return String(value).replace('.', ',');
+  const text = String(value);
+  const m = EXPONENT_FORM.exec(text);
+  if (!m) return text.replace('.', ',');
+  const [, sign, lead, rest = '', exponentText] = m;
+  const digits = lead + rest;
+  const exponent = Number(exponentText);
+  if (exponent < 0) return `${sign}0,${'0'.repeat(-exponent - 1)}${digits}`;
+  const whole = exponent + 1;
+  if (digits.length <= whole) return sign + digits.padEnd(whole, '0');
+  return `${sign}${digits.slice(0, whole)},${digits.slice(whole)}`;
 }
 
 /**

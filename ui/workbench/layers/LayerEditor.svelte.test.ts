@@ -237,6 +237,46 @@ describe('LayerEditor', () => {
     expect(screen.getByText('Vrt zatím nemá vrstvy.')).toBeTruthy();
   });
 
+  // [how the delete is started, layers, the one selected, where the keyboard goes then]
+  it.each<[string, number, number, string]>([
+    ['"Smazat"', 3, 1, 'description of layer 2'],
+    ['"Smazat" on the last layer', 3, 2, 'description of layer 2'],
+    ['Ctrl+Delete in the layer list', 3, 0, 'row 1'],
+    ['Ctrl+Delete in the list on the last layer', 2, 1, 'row 1'],
+    ['"Smazat" on the only layer', 1, 0, 'the first-layer button'],
+  ])('after %s the keyboard goes on one layer on (%i layers, %i selected)', async (how, count, selected, expected) => {
+    vi.stubGlobal('confirm', vi.fn(async () => true));
+    mountEditor((b) => {
+      b.layers = [demoLayer(1, 'CL', 'Jíl'), demoLayer(2, 'SA', 'Písek'), demoLayer(3, 'GR', 'Štěrk')].slice(0, count);
+    });
+    store.sites = [{ ...newSite('L'), boreholes: [borehole] }];
+    store.tabs = [borehole.id];
+    store.active = borehole.id;
+    click(rows()[selected]);
+    if (how.startsWith('Ctrl')) {
+      rows()[selected].focus();
+      runKeyAction({ kind: 'deleteLayer' }, keyStore(), noOutput);
+    } else {
+      button('Smazat').focus();
+      click(button('Smazat'));
+    }
+    await vi.waitFor(() => expect(borehole.layers).toHaveLength(count - 1));
+    flushSync();
+    const focused = document.activeElement as HTMLElement;
+    const at = /(\d+)$/.exec(expected);
+    if (expected.startsWith('description')) {
+      expect(text(document.querySelector('.detail .title'))).toBe(`Vrstva ${at![1]}`);
+      const area = screen.getByLabelText('Popis') as HTMLTextAreaElement;
+      expect(focused).toBe(area);
+      expect(area.selectionStart).toBe(area.value.length);
+    } else if (expected.startsWith('row')) {
+      expect(focused).toBe(rows()[Number(at![1]) - 1]);
+      expect(focused.getAttribute('aria-selected')).toBe('true');
+    } else {
+      expect(text(focused)).toBe('+ Přidat první vrstvu');
+    }
+  });
+
   it('inserts and splits through the action row', () => {
     mountEditor((b) => {
       b.layers = [demoLayer(2, 'CL', 'A'), demoLayer(5, 'SA', 'B')];

@@ -64,24 +64,26 @@ export function deleteQuestion(index: number, description: string): string {
 
 /**
  * Deletes the selected layer; a layer with a description is deleted only after
- * the user confirms. Settles once the answer has come and the layer is gone.
+ * the user confirms. Settles once the answer has come and the layer is gone,
+ * with whether it was deleted.
  */
-export async function deleteLayer(borehole: Borehole): Promise<void> {
-  if (borehole.layers.length === 0) return;
+export async function deleteLayer(borehole: Borehole): Promise<boolean> {
+  if (borehole.layers.length === 0) return false;
   const s = selectedLayerIndex(borehole);
   const layer = borehole.layers[s];
   const id = layer.id;
   if (layer.description.trim() !== '') {
     // The desktop's confirm answers asynchronously; the browser's at once.
     const ok = await window.confirm(deleteQuestion(s, layer.description));
-    if (!ok) return;
+    if (!ok) return false;
   }
   // The list may have changed while the question was open: delete the layer
   // that was asked about, wherever it is now.
-  if (!borehole.layers.some((l) => l.id === id)) return;
+  if (!borehole.layers.some((l) => l.id === id)) return false;
   const list = borehole.layers.filter((l) => l.id !== id);
   borehole.layers = list;
   if (list.length > 0) selectLayer(borehole, Math.min(s, list.length - 1));
+  return true;
 }
 
 /** Swaps the selected layer's content with its neighbour above (-1) or below (+1); the bases stay. */

@@ -196,6 +196,44 @@ describe('RecordTable', () => {
   });
 });
 
+describe('the keyboard after a delete', () => {
+  /** Two or three core runs; the ✕ of row `deleted` is pressed after the field of `column` in it had the focus. */
+  async function deleteRow(count: number, deleted: number, column: string) {
+    const b = boreholeState((x) => {
+      for (let i = 0; i < count; i++) x.coreRuns.push({ id: `c${i}`, from: i, to: i + 1, recovery: 90 + i, rqd: 10 + i });
+    });
+    mountTable<CoreRun>(() => b.coreRuns, (v) => {
+      b.coreRuns = v;
+    }, coreCols, 'Přidat návrt', newCoreRun);
+    const row = bodyRows()[deleted];
+    (within(row).getByLabelText(column) as HTMLInputElement).focus();
+    const button = within(row).getByTitle('Smazat');
+    button.focus();
+    fireEvent.click(button);
+    flushSync();
+    await new Promise((r) => setTimeout(r, 0));
+    return document.activeElement as HTMLElement;
+  }
+
+  // [rows, row deleted, the column last in, where the keyboard goes: row and column, or the add button]
+  it.each<[number, number, string, [number, string] | 'add']>([
+    [3, 0, 'RQD [%]', [0, 'RQD [%]']], // the row that moved up into its place
+    [3, 1, 'Od [m]', [1, 'Od [m]']],
+    [3, 2, 'Výnos [%]', [1, 'Výnos [%]']], // the last went: the previous row
+    [1, 0, 'RQD [%]', 'add'],
+  ])('%i rows, ✕ on row %i after %s', async (count, deleted, column, expected) => {
+    const focused = await deleteRow(count, deleted, column);
+    if (expected === 'add') {
+      expect(focused.textContent).toContain('Přidat návrt');
+      return;
+    }
+    const [rowIndex, label] = expected;
+    const field = within(bodyRows()[rowIndex]).getByLabelText(label) as HTMLInputElement;
+    expect(focused).toBe(field);
+    expect([field.selectionStart, field.selectionEnd]).toEqual([field.value.length, field.value.length]);
+  });
+});
+
 describe('column sets', () => {
   // [key, heading, type, width, "value=label" options]
   type Row = [string, string, TableColumn['type'], string | undefined, string[]?];
