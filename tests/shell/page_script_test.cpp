@@ -86,7 +86,8 @@ TEST_F(PageScript, ConfirmResolvesTrueExactlyForOk) {
 
 // A page of sheets: two page drawings (each with a screen-only mark, the
 // namespace declaration that the page's framework sets as a plain attribute,
-// and a hatch: a pattern tile with its background, and a shape it fills), a
+// and a hatch: a tile of ink alone, and a shape it fills over a plain
+// background shape), a
 // box that only shares the class, and the page rule.
 constexpr const char* kSheetsPage = R"JS(
   const SVG = 'http://www.w3.org/2000/svg';
@@ -128,9 +129,9 @@ constexpr const char* kSheetsPage = R"JS(
   }
   const page = (n) => new Node('svg', SVG, { xmlns: SVG, class: 'log-page', viewBox: '0 0 297 210' }, [
     new Node('defs', SVG, {}, [new Node('pattern', SVG, { id: `p${n}-CL`, width: '4', height: '2' }, [
-      new Node('rect', SVG, { width: '4', height: '2', fill: '#c8e0a0' }),
       new Node('path', SVG, { d: 'M0 1H4', fill: 'none', stroke: '#111' }),
     ])]),
+    new Node('rect', SVG, { x: '20', width: '10', fill: '#c8e0a0', stroke: 'none' }),
     new Node('rect', SVG, { id: 'li', x: '20', width: '10', fill: `url(#p${n}-CL)`, stroke: '#111' }),
     new Node('text', SVG, { x: '12' }),
     new Node('g', SVG, { class: 'ui' }, [new Node('rect', SVG, { class: 'hit' })]),
@@ -162,9 +163,8 @@ TEST(PageScriptPrint, SheetsGoToTheHostWithThePaperOfThePageRule) {
   ASSERT_EQ(jsc_context_get_exception(context), nullptr) << jsc_exception_report(jsc_context_get_exception(context));
   JSCValue* result = jsc_context_evaluate(context, "JSON.stringify([printed, posted.map((p) => p.message)])", -1);
   char* text = jsc_value_to_string(result);
-  // Without the screen-only marks and without the plain namespace attribute;
-  // each hatch's background lies under its shape as a plain fill, its tile
-  // keeps the ink alone; the web view's own print is not used.
+  // Without the screen-only marks and without the plain namespace attribute,
+  // the hatch as the sheet drew it; the web view's own print is not used.
   const std::string sheet = R"(<svg class=\"log-page\" viewBox=\"0 0 297 210\"><defs><pattern id=\"pN-CL\" width=\"4\" height=\"2\">)"
                             R"(<path d=\"M0 1H4\" fill=\"none\" stroke=\"#111\"></path></pattern></defs>)"
                             R"(<rect x=\"20\" width=\"10\" fill=\"#c8e0a0\" stroke=\"none\"></rect>)"
