@@ -84,6 +84,8 @@ describe('a click on anything but a text field waits for the keys typed before i
   let typed: string;
 
   beforeEach(() => {
+    // The page is about a second behind the keys: each comes a second after it was made.
+    vi.advanceTimersByTime(1000);
     acted = [];
     typed = '';
     document.body.insertAdjacentHTML(
@@ -150,7 +152,7 @@ describe('a click on anything but a text field waits for the keys typed before i
 
   test('while the page is behind the keys, the click waits a few of its gaps between keys', () => {
     // The keys come 120 ms apart, each handled about a second after it was made.
-    vi.advanceTimersByTime(2000);
+    vi.advanceTimersByTime(1000);
     for (let i = 0; i < 5; i++) {
       typeKey(1000 + 20 * i);
       vi.advanceTimersByTime(120);
@@ -166,10 +168,13 @@ describe('a click on anything but a text field waits for the keys typed before i
     expect(acted).toEqual(['split with "aaaaabc" typed']);
   });
 
-  test('a click long after the last key acts at once', () => {
+  test('a click long after the last key, or while the page keeps up with the keys, acts at once', () => {
     typeKey(50);
     vi.advanceTimersByTime(TYPING_MS + 1);
     expect(clickOn('split', 100 + TYPING_MS)).toBe(true);
     expect(acted).toEqual(['split with "a" typed']);
+    typeKey(performance.now() - 5, 'b'); // handled 5 ms after it was made
+    expect(clickOn('row', performance.now())).toBe(true);
+    expect(acted).toEqual(['split with "a" typed', 'row with "ab" typed']);
   });
 });

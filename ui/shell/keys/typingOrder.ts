@@ -11,8 +11,9 @@
 //   come back with the first key typed after the click, or once the
 //   overtaken keys have been handled.
 // - A click on anything else (a button, a list row, a tab, the sheet) may
-//   act, so it is held back while keys may still be on their way: it does
-//   not reach the page until a key typed after it arrives or no key has come
+//   act, so it is held back while keys may still be on their way, that is
+//   while the page handles keys well after they were made: it does not
+//   reach the page until a key typed after it arrives or no key has come
 //   for a while. The keys land in their field and record first; then the
 //   click moves the focus and acts as it would have, and no key acts on the
 //   clicked control.
@@ -132,7 +133,10 @@ export function keepTypingOrder(win: Window = window): () => void {
   const onMouse = (e: Event) => {
     if (replaying) return;
     const mouse = e as MouseEvent;
-    if (!held && e.type === 'pointerdown' && !isTextField(e.target) && now() - lastKeyAt < TYPING_MS) {
+    // Only while the page is behind the keys can one still be on its way:
+    // a page that keeps up has each key before the hand reaches the mouse.
+    const behind = lastLag >= BEHIND_MS && now() - lastKeyAt < TYPING_MS;
+    if (!held && e.type === 'pointerdown' && !isTextField(e.target) && behind) {
       held = { time: e.timeStamp, since: now(), events: [] };
       settle();
     }
