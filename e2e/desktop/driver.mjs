@@ -188,7 +188,8 @@ export function childPids(ppid, comm) {
 export async function useKeyboardLayout(layout) {
   if (layout === 'us') return async () => {};
   const wm = spawn('openbox', [], { stdio: 'ignore' });
-  const deadline = Date.now() + 10_000;
+  // The layout holds once the window manager runs, which takes a while on a busy machine.
+  const deadline = Date.now() + 30_000;
   for (;;) {
     execFileSync('setxkbmap', ['-layout', layout]);
     if (execFileSync('setxkbmap', ['-query'], { encoding: 'utf8' }).includes(`layout:     ${layout}`)) break;
