@@ -202,10 +202,17 @@ for (const [sw, field] of cases) {
     // The typed value is stored in the record it was typed for.
     await expect.poll(async () => find(await boreholes(page), typedFor!.id)?.[field.key], poll).toEqual(field.stored);
 
-    // The field shows the value of the record now on screen …
+    // The field shows the value of the record now on screen … (asked of
+    // storage again each time: right after a layer is inserted, storage may
+    // still hold the list as it was, with another layer at that place).
     let onScreen: Rec | undefined;
-    await expect.poll(async () => (onScreen = await recordOnScreen(page, field, rows.after)), poll).toBeDefined();
-    await expect(field.locate(page, rows.after)).toHaveValue(shown(field.kind, onScreen![field.key]));
+    await expect
+      .poll(async () => {
+        onScreen = await recordOnScreen(page, field, rows.after);
+        if (!onScreen) return undefined;
+        return (await field.locate(page, rows.after).inputValue()) === shown(field.kind, onScreen[field.key]);
+      }, poll)
+      .toBe(true);
 
     // … and that record, when it is another one that existed before, keeps its value.
     const earlier = onScreen!.id !== typedFor!.id ? find(before, onScreen!.id) : undefined;
