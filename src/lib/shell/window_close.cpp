@@ -123,6 +123,14 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;  // the window stays until the page has answered
 }
 
+// Keys typed just before a signal may still wait in the X connection, and the
+// signal's source can run before the one that reads them: read and hand them
+// to the page first, so the request to finish saving comes after them.
+void take_pending_input() {
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+  for (int i = 0; i < 1000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
 // SIGTERM, SIGINT, SIGHUP: the session ends or someone asked the program to
 // stop. It saves what is pending as a close does, waits a bounded time for
 // that, and ends normally; a second signal ends it at once.
@@ -143,7 +151,10 @@ gboolean on_end_signal(gpointer data) {
     s.asking = false;
     if (GtkWidget* box = std::exchange(s.box, nullptr)) gtk_widget_destroy(box);
   }
-  if (!s.waiting) ask_page_to_finish_saving();
+  if (!s.waiting) {
+    take_pending_input();
+    ask_page_to_finish_saving();
+  }
   return G_SOURCE_CONTINUE;
 }
 
