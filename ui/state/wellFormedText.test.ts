@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newLayer, newSite, type Site } from '../records/records';
 import { wellFormed, wellFormedJson } from '../records/wellFormed';
 import { keepTypedTextWellFormed } from '../shell/typedText';
-import { sitesFromText } from './output/exchange';
+import { readExchange } from './output/exchangeText';
 import { invoke } from './storage/bridge';
 import { createBrowserStorage } from './storage/browserStorage';
 import { createDesktopStorage } from './storage/desktopStorage';
@@ -50,7 +50,7 @@ describe('text entering the store', () => {
   it.each([
     [
       'an imported exchange file',
-      async () => sitesFromText(`{"sites":[{"name":${LONE_JSON},"boreholes":[{"name":${LONE_JSON},"layers":[{"description":${LONE_JSON}}]}]}]}`, await started()).added[0],
+      async () => readExchange(`{"sites":[{"name":${LONE_JSON},"boreholes":[{"name":${LONE_JSON},"layers":[{"description":${LONE_JSON}}]}]}]}`, new Set(), new Set()).added[0],
     ],
     [
       'the older local copy',
