@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
@@ -70,6 +71,32 @@ TEST_F(PartialWritesTest, PassingTheLimitOrAbortingLeavesTheOldFile) {
   EXPECT_TRUE(writes.run(scope, "fs_write_abort", {{"handle", aborted}})->ok);
   EXPECT_EQ(read_file(target), "the user's file");
   EXPECT_EQ(files(), 1u);
+}
+
+// Parts that come as plain text join those that come inside JSON, under the same limit.
+TEST_F(PartialWritesTest, PlainPartsJoinPartsInJson) {
+  json handle = open(16);
+  const std::string h = handle.dump();
+  ASSERT_TRUE(writes.run(scope, "fs_write_append", {{"handle", handle}, {"text", "{\"a\": "}})->ok);
+  auto plain = writes.append_plain("fs_write_append " + h + "\n\"\xc5\xbe\n\"}");
+  ASSERT_TRUE(plain && plain->ok) << (plain ? plain->text : "declined");
+  std::string error;
+  auto file = writes.take({{"handle", handle}}, &error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->commit(), std::nullopt);
+  EXPECT_EQ(read_file(target), "{\"a\": \"\xc5\xbe\n\"}");
+
+  EXPECT_FALSE(writes.append_plain("{\"cmd\": \"fs_write_append\"}"));
+  json small = open(3);
+  for (const std::string& bad : std::vector<std::string>{"fs_write_append x\n1", "fs_write_append " + small.dump(), "fs_write_append 99\n1"}) {
+    auto refused = writes.append_plain(bad);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok) << bad;
+  }
+  auto over = writes.append_plain("fs_write_append " + small.dump() + "\n1234");
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->text, too_large_text(3));
+  EXPECT_EQ(writes.open_count(), 0u);
 }
 
 TEST_F(PartialWritesTest, RefusedPathsFailAtOpening) {

@@ -1,5 +1,6 @@
 #include "lib/files/partial_writes.hpp"
 
+#include <charconv>
 #include <limits>
 
 namespace stralo::shell {
@@ -57,17 +58,7 @@ std::optional<Answer> PartialWrites::run(const FsScope& scope, std::string_view 
       open_.erase(*handle);
       return Answer::error(error);
     }
-    Entry& entry = open_.at(*handle);
-    if (entry.file->written() + text->size() > entry.max_bytes) {
-      const std::uint64_t max_bytes = entry.max_bytes;
-      open_.erase(*handle);
-      return Answer::error(too_large_text(max_bytes));
-    }
-    if (auto failed = entry.file->append(*text)) {
-      open_.erase(*handle);
-      return Answer::error(*failed);
-    }
-    return Answer::value("null");
+    return append(*handle, *text);
   }
   if (name == "fs_write_abort") {
     auto it = args.find("handle");
@@ -75,6 +66,36 @@ std::optional<Answer> PartialWrites::run(const FsScope& scope, std::string_view 
     return Answer::value("null");
   }
   return std::nullopt;
+}
+
+Answer PartialWrites::append(std::uint64_t handle, std::string_view bytes) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return Answer::error("no file is being written under handle " + std::to_string(handle));
+  Entry& entry = it->second;
+  if (entry.file->written() + bytes.size() > entry.max_bytes) {
+    const std::uint64_t max_bytes = entry.max_bytes;
+    open_.erase(it);
+    return Answer::error(too_large_text(max_bytes));
+  }
+  if (auto failed = entry.file->append(bytes)) {
+    open_.erase(it);
+    return Answer::error(*failed);
+  }
+  return Answer::value("null");
+}
+
+std::optional<Answer> PartialWrites::append_plain(std::string_view message) {
+  constexpr std::string_view head = "fs_write_append ";
+  if (message.substr(0, head.size()) != head) return std::nullopt;
+  message.remove_prefix(head.size());
+  const std::size_t end = message.find('\n');
+  if (end == std::string_view::npos) return Answer::error(arg_error("fs_write_append", "handle", "expected the number of an open file"));
+  std::uint64_t handle = 0;
+  const char* last = message.data() + end;
+  auto [stop, failed] = std::from_chars(message.data(), last, handle);
+  if (failed != std::errc() || stop != last)
+    return Answer::error(arg_error("fs_write_append", "handle", "expected the number of an open file"));
+  return append(handle, message.substr(end + 1));
 }
 
 std::unique_ptr<AtomicFile> PartialWrites::take(const json& args, std::string* error) {

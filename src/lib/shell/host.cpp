@@ -248,7 +248,7 @@ CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
 //   dialog_open {title?, filters?} / dialog_save {title?, defaultName?, filters?} -> path | null
 //   print_sheets, print_page_setup, test_print_to_file: see printing.hpp
 //   fs_write_open / fs_write_append / fs_write_close / fs_write_abort: a file
-//     written in parts (partial_writes.hpp)
+//     written in parts (partial_writes.hpp); a part may come as plain text (PartialWrites::append_plain)
 //   test_dialog_answer {path | null}: automation only, the next file dialog's answer
 //   test_context_menu {}: automation only, the last context menu's entries
 //     {offered, shown} (or null), as the web view offered and the host showed them
@@ -284,6 +284,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   char* text = jsc_value_to_string(value);
+  if (auto appended = host().partial_writes.append_plain(text ? text : "")) {
+    g_free(text);
+    reply->answer(std::move(*appended));
+    return TRUE;
+  }
   ParsedRequest parsed = parse_bridge_message(text ? text : "");
   g_free(text);
   if (!parsed.request) {

@@ -17,6 +17,11 @@ vi.mock('../storage/bridge', () => ({
     if (answer instanceof Error) throw answer;
     return answer ?? (cmd === 'fs_write_open' ? 7 : null);
   },
+  appendToFile: async (handle: number, text: string) => {
+    bridge.calls.push({ cmd: 'fs_write_append', args: { handle, text } });
+    const answer = bridge.answers.fs_write_append;
+    if (answer instanceof Error) throw answer;
+  },
   invokeReply: async (cmd: string, args?: Record<string, unknown>) => {
     bridge.calls.push({ cmd, args });
     const answer = bridge.answers[cmd];

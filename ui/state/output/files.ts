@@ -1,6 +1,6 @@
 // Saving and opening text files: native dialogs and the shell's file access
 // inside the desktop window, a download and a file picker in a browser.
-import { hasBridge, invoke, invokeReply } from '../storage/bridge';
+import { appendToFile, hasBridge, invoke, invokeReply } from '../storage/bridge';
 
 /** True inside the desktop window (the shell's command bridge is present). */
 export function isDesktop(): boolean {
@@ -101,7 +101,8 @@ export async function saveTextPieces(defaultName: string, { pieces, maxBytes }: 
   if (!path) return false;
   const handle = await invoke<number>('fs_write_open', { path, maxBytes });
   try {
-    for (const text of pieces) await invoke('fs_write_append', { handle, text });
+    // Pieces come from JSON.stringify, which leaves no lone surrogate.
+    for (const text of pieces) await appendToFile(handle, text);
   } catch (e) {
     // A failed piece has abandoned the file already; anything else has not.
     await invoke('fs_write_abort', { handle }).catch(() => {});

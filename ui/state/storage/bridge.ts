@@ -73,6 +73,23 @@ export async function invokeReply(cmd: string, args: Record<string, unknown> = {
   }
 }
 
+/**
+ * Appends a part to a file the host writes in parts (fs_write_append), the
+ * part as plain text after a first line that names the command and the
+ * handle, not inside the JSON of {cmd, args}: the page makes no escaped copy
+ * of a long part, and the host does not parse it. The text must be
+ * well-formed (see wellFormed). Resolves once the host has written it.
+ */
+export async function appendToFile(handle: number, text: string): Promise<void> {
+  const h = handler();
+  if (!h) throw new Error('command fs_write_append is not available outside the desktop program');
+  try {
+    await h.postMessage(`fs_write_append ${handle}\n${text}`);
+  } catch (e) {
+    throw e instanceof Error ? e : new Error(String(e));
+  }
+}
+
 /** Calls a host command with one object of named arguments. */
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   let text = await invokeReply(cmd, args);
