@@ -38,6 +38,7 @@
 //     await app.xclick(target, {button})     moves the X pointer to the element's centre and clicks
 //                                            (button 3: the right button)
 //     await useKeyboardLayout('cz')          switches the X keyboard layout; resolves with the way back
+//     await openBorehole(app, code, name)   opens a borehole from the site overview
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
@@ -178,6 +179,26 @@ export function childPids(ppid, comm) {
     }
   }
   return found;
+}
+
+
+/** Opens a borehole from the site overview, by site code and borehole name. */
+export async function openBorehole(app, siteCode, name) {
+  await app.evaluate(async (code, n) => {
+    document.querySelector('button.brand')?.click();
+    const until = async (find) => {
+      for (let i = 0; i < 300; i++) {
+        const found = find();
+        if (found) return found;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      throw new Error(`not shown; the page shows: ${document.body.innerText.slice(0, 400)}`);
+    };
+    (await until(() => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code))).click();
+    (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
+    return true;
+  }, siteCode, name);
+  await app.waitForElement('.inspector textarea', { timeoutMs: 30_000 });
 }
 
 /**

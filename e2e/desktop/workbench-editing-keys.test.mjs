@@ -11,7 +11,7 @@ import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { childPids, makeTempDir, startStralo, useKeyboardLayout, xdotool } from './driver.mjs';
+import { childPids, makeTempDir, openBorehole, startStralo, useKeyboardLayout, xdotool } from './driver.mjs';
 import { storeSite, stressBorehole } from '../fixtures/print.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -43,25 +43,6 @@ async function shows(app, fn, expected, what, timeoutMs = 15_000) {
     }
     await sleep(100);
   }
-}
-
-/** Opens a borehole from the site overview, by site code and borehole name. */
-async function openBorehole(app, siteCode, name) {
-  await app.evaluate(async (code, n) => {
-    document.querySelector('button.brand')?.click();
-    const until = async (find) => {
-      for (let i = 0; i < 300; i++) {
-        const found = find();
-        if (found) return found;
-        await new Promise((r) => setTimeout(r, 50));
-      }
-      throw new Error(`not shown; the page shows: ${document.body.innerText.slice(0, 400)}`);
-    };
-    (await until(() => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code))).click();
-    (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
-    return true;
-  }, siteCode, name);
-  await app.waitForElement('.inspector textarea', { timeoutMs: 30_000 });
 }
 
 const LIST = '[role="listbox"][aria-label="Vrstvy"] [role="option"]';

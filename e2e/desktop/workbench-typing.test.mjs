@@ -12,7 +12,7 @@ import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { makeTempDir, startStralo, xdotool } from './driver.mjs';
+import { makeTempDir, openBorehole, startStralo, xdotool } from './driver.mjs';
 import { storeSite, stressBorehole } from '../fixtures/print.mjs';
 
 const FIRST = 'pisek jemnozrnny sludnaty okrovy vlhky 5';
@@ -35,27 +35,6 @@ after(async () => {
   await app?.stop();
   rmSync(dir, { recursive: true, force: true });
 });
-
-async function openBorehole(siteCode, name) {
-  await app.evaluate(() => {
-    document.querySelector('button.brand')?.click();
-    return true;
-  });
-  await app.evaluate(async (code, n) => {
-    const until = async (find) => {
-      for (let i = 0; i < 300; i++) {
-        const found = find();
-        if (found) return found;
-        await new Promise((r) => setTimeout(r, 50));
-      }
-      throw new Error(`not shown; the page shows: ${document.body.innerText.slice(0, 400)}`);
-    };
-    (await until(() => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code))).click();
-    (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
-    return true;
-  }, siteCode, name);
-  await app.waitForElement('.inspector textarea', { timeoutMs: 30_000 });
-}
 
 /** The fields of the layer shown in the editor. */
 function fields() {
@@ -132,7 +111,7 @@ const cases = [
 
 for (const [what, siteCode, name, index, move] of cases) {
   test(`40 fast keys and 5 more after the move land in their fields: ${what}`, async () => {
-    await openBorehole(siteCode, name);
+    await openBorehole(app, siteCode, name);
     const was = await prepare(index);
     let expected;
     if (move === 'click') {
