@@ -1,6 +1,7 @@
 // Another process holds the database write lock for ten seconds while the
 // geologist edits: the status bar reports the failed save, editing goes on,
-// and the first pass after the lock is gone saves every edit.
+// and the first pass after the lock is gone saves every edit. A pass that
+// meets the lock ends there instead of waiting it out record by record.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
@@ -8,7 +9,7 @@ import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { holdWriteLock, makeTempDir, startStralo } from './driver.mjs';
+import { holdWriteLock, makeTempDir, openBorehole, startStralo } from './driver.mjs';
 
 const CMD = process.env.STRALO_CMD_BIN ?? resolve(fileURLToPath(new URL('../../build/stralo-cmd', import.meta.url)));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -61,8 +62,8 @@ test('a foreign write lock of ten seconds fails a save visibly and loses no edit
   const lockedAt = Date.now();
   try {
     await setText(app, 'Popis', 'Ornice během zámku');
-    // The pass waits out the busy timeout, then reports the lock and the borehole it kept unsaved.
-    await app.waitFor(() => /Neuloženo: vrt „J-1“ .*database is locked/.test(document.querySelector('footer.status')?.textContent ?? ''), {
+    // The pass waits out the busy timeout, then reports the lock.
+    await app.waitFor(() => /Neuloženo: .*database is locked/.test(document.querySelector('footer.status')?.textContent ?? ''), {
       timeoutMs: 9_000,
     });
     // Editing goes on meanwhile: the form and the sheet take the next edit.
@@ -163,5 +164,116 @@ test('a write lock held for eight seconds while the user types and prints leaves
   } finally {
     await busy.stop();
     rmSync(busyDir, { recursive: true, force: true });
+  }
+});
+
+test('edits in several boreholes while the file is locked: a pass ends at its first busy answer, and every edit is in the file soon after the lock ends', { timeout: 150_000 }, async () => {
+  const lockDir = makeTempDir();
+  const lockDb = join(lockDir, 'stralo.db');
+  const several = await startStralo({ db: lockDb, dir: lockDir });
+  const edits = [
+    ['2026-041', 'J-1', ' zamek prvni'],
+    ['2026-041', 'J-2', ' zamek druhy'],
+    ['2026-033', 'HV-1', ' zamek treti'],
+  ];
+  const statusText = () => several.evaluate(() => document.querySelector('footer.status')?.textContent ?? '');
+  const writes = () => several.evaluate(() => window.__writes);
+  try {
+    await several.waitForDemoData();
+    await several.waitForStoredDemoData();
+    // Every write the page sends, with when it went out and how it was answered (the system clock).
+    await several.evaluate(() => {
+      const handler = window.webkit.messageHandlers.stralo;
+      const post = handler.postMessage.bind(handler);
+      window.__writes = [];
+      handler.postMessage = (text) => {
+        const reply = post(text);
+        const { cmd, args } = JSON.parse(text);
+        if (/^db_(save|set|delete)_/.test(cmd)) {
+          const call = { what: `${cmd} ${args.borehole?.name ?? args.key ?? ''}`, sent: Date.now(), answered: null, busy: false };
+          window.__writes.push(call);
+          reply.then(
+            () => (call.answered = Date.now()),
+            (e) => Object.assign(call, { answered: Date.now(), busy: String(e.message).includes('database is locked') }),
+          );
+        }
+        return reply;
+      };
+      return true;
+    });
+
+    const release = await holdWriteLock(lockDb);
+    let released = false;
+    let lastKeyAt;
+    try {
+      for (const [code, name, text] of edits) {
+        await openBorehole(several, code, name);
+        const before = await several.evaluate(() => {
+          const area = [...document.querySelectorAll('section.inspector label')]
+            .find((l) => l.textContent.trim().startsWith('Popis'))
+            .querySelector('textarea');
+          area.focus();
+          area.setSelectionRange(area.value.length, area.value.length);
+          return area.value;
+        });
+        await several.xkeys(...[...text].map((c) => (c === ' ' ? 'space' : c)));
+        const typed = before + text;
+        for (let i = 0; i < 100; i++) {
+          const value = await several.evaluate(
+            () =>
+              [...document.querySelectorAll('section.inspector label')]
+                .find((l) => l.textContent.trim().startsWith('Popis'))
+                ?.querySelector('textarea')?.value,
+          );
+          if (value === typed) break;
+          await sleep(100);
+        }
+      }
+      lastKeyAt = Date.now();
+      // Held until a write sent after the last key has been answered busy, and
+      // a while longer, so that what the window does next is seen.
+      for (let i = 0; i < 300 && !(await writes()).some((w) => w.sent >= lastKeyAt && w.busy); i++) await sleep(100);
+      await sleep(4_000);
+      assert.match(await statusText(), /Neuloženo: database is locked/);
+      await release();
+      released = true;
+    } finally {
+      if (!released) await release();
+    }
+    const releasedAt = Date.now();
+    await several.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''), { timeoutMs: 30_000 });
+    console.log(`"Uloženo" ${Date.now() - releasedAt} ms after the lock was released, with no further key`);
+
+    // After a busy answer the pass sends nothing more: the next write is the
+    // retry's, seconds later, not the next record at once (each of which
+    // would wait out the busy timeout in turn).
+    const log = await writes();
+    const late = log.filter((w) => w.sent >= lastKeyAt);
+    const busyAnswers = late.filter((w) => w.busy);
+    console.log(
+      `writes from the last key on: ${late.length}, answered busy: ${busyAnswers.length}; ` +
+        late.map((w) => `${w.what} +${w.sent - lastKeyAt}..${w.answered === null ? '?' : w.answered - lastKeyAt} ms${w.busy ? ' busy' : ''}`).join(', '),
+    );
+    assert.ok(busyAnswers.length >= 1, 'a write after the last key met the lock');
+    for (const b of busyAnswers) {
+      const next = log.find((w) => w.sent >= b.answered && w !== b);
+      if (next) assert.ok(next.sent - b.answered >= 1_000, `after a busy answer to ${b.what}, ${next.what} was sent at once`);
+    }
+    assert.ok(!(await statusText()).includes('Neuloženo'));
+    await several.closeWindow();
+  } finally {
+    await several.stop();
+  }
+  try {
+    for (const [, name, text] of edits) {
+      const description = execFileSync(
+        'sqlite3',
+        [lockDb, `SELECT l.description FROM layers l JOIN boreholes b ON b.id = l.borehole_id WHERE b.name = '${name}' AND l.position = 0`],
+        { encoding: 'utf8' },
+      ).trim();
+      assert.ok(description.endsWith(text), `${name}: the file holds "${description}"`);
+    }
+  } finally {
+    rmSync(lockDir, { recursive: true, force: true });
   }
 });

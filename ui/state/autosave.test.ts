@@ -635,25 +635,49 @@ describe('save passes', () => {
     expect(calls()).toHaveLength(10);
   });
 
-  it('a storage that refuses everything names the first record and counts the failures; it is retried until it takes them', async () => {
+  const locked = () => new Error('database is locked');
+  const full = () => new Error('database or disk is full');
+  it.each([
+    ['a locked file refuses the first record', () => locked(),
+      ['saveBorehole A-1@0'],
+      'database is locked'],
+    ['the file is locked from the second record on', (line: string) => (line === 'saveBorehole A-1@0' ? null : locked()),
+      ['saveBorehole A-1@0', 'saveBorehole A-2@1'],
+      'database is locked'],
+    ['a full disk refuses every record', () => full(),
+      ['saveBorehole A-1@0', 'saveBorehole A-2@1', 'saveBorehole B-1@0', 'setSetting options'],
+      'vrt „A-1“ (lokalita „Alfa“): database or disk is full (neuložených záznamů: 4)'],
+    ['one record is refused', (line: string) => (line === 'saveBorehole A-2@1' ? full() : null),
+      ['saveBorehole A-1@0', 'saveBorehole A-2@1', 'saveBorehole B-1@0', 'setSetting options', 'info'],
+      'vrt „A-2“ (lokalita „Alfa“): database or disk is full'],
+  ])('when %s, the pass tries exactly what it should, and the retry saves everything once storage takes it', async (_what, refuse, tried, error) => {
     const { fake, store } = await loaded();
     await opened(store, ...store.sites.flatMap((s) => s.boreholes));
     const calls = callsFrom(fake);
-    store.sites[0].boreholes.forEach((b) => (b.notes = 'během zámku'));
-    fake.failWhen = () => new Error('database is locked');
+    store.sites.forEach((s) => s.boreholes.forEach((b) => (b.notes = 'během zámku')));
+    store.options.margin = 11;
+    fake.failWhen = refuse;
     await autosave(store);
-    expect(calls()).toEqual(['saveBorehole A-1@0', 'saveBorehole A-2@1']);
-    expect(store.save.error).toBe('vrt „A-1“ (lokalita „Alfa“): database is locked (neuložených záznamů: 2)');
-    for (let i = 0; i < 3; i++) await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
+    // A busy answer ends the pass at once: every further call would wait out
+    // the busy timeout only to fail the same way. Other refusals leave the
+    // rest of the pass going.
+    expect(calls()).toEqual(tried);
+    expect(store.save).toMatchObject({ status: 'error', error });
+    const kept = [...fake.boreholes.values()].filter((b) => b.borehole.notes === 'během zámku').length;
+
+    // Still refused: the retry comes back every few seconds by itself.
+    for (let i = 0; i < 2; i++) await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
     await idle(store);
-    expect(calls()).toHaveLength(8);
     expect(store.save.status).toBe('error');
 
-    fake.failWhen = null; // the lock is gone
+    fake.failWhen = null; // the lock is gone, the space freed
+    const before = calls().length;
     await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
     await idle(store);
     expect(store.save.status).toBe('saved');
-    expect([...fake.boreholes.values()].filter((b) => b.borehole.notes === 'během zámku')).toHaveLength(2);
+    expect(calls().slice(before).filter((c) => c.startsWith('save'))).toHaveLength(3 - kept);
+    expect([...fake.boreholes.values()].filter((b) => b.borehole.notes === 'během zámku')).toHaveLength(3);
+    expect(fake.settings.get('options')).toBe(JSON.stringify(store.options));
   });
 
   it('steady changes every 50 ms reach storage within a second and then every second, each pass with the latest text', async () => {

@@ -13,7 +13,7 @@ import { storage } from './storage/storage';
 import { withReachableTemplateNames } from './templateNames';
 import { watchDeep } from './watchDeep.svelte';
 import { afterPaint } from './afterPaint';
-import type { DbInfo, SiteFields, StorageAdapter } from './storage/storageAdapter';
+import { isBusy, type DbInfo, type SiteFields, type StorageAdapter } from './storage/storageAdapter';
 import type { ImportBatch } from './output/exchangeText';
 
 export interface BoreholeLocation {
@@ -889,13 +889,17 @@ export class Store {
 
     // Each call stands on its own: a record that storage refuses is named
     // and left for the next pass, and the rest of the pass goes on, so one
-    // bad record never keeps the others from being saved.
+    // bad record never keeps the others from being saved. A locked file is
+    // different: every further call would wait out the busy timeout in turn
+    // and fail the same way, so the pass ends there and the retry takes up
+    // everything still unsaved.
     const failures: string[] = [];
     const attempt = async (what: string | null, call: () => Promise<void>): Promise<boolean> => {
       try {
         await call();
         return true;
       } catch (e) {
+        if (isBusy(e)) throw e;
         failures.push(what === null ? errorText(e) : `${what}: ${errorText(e)}`);
         return false;
       }

@@ -19,6 +19,17 @@ export interface DbInfo {
   inUserFolder: boolean;
 }
 
+/**
+ * SQLite's text for SQLITE_BUSY, which the desktop storage passes on when
+ * another program holds the database's write lock past the busy timeout.
+ */
+export const BUSY_TEXT = 'database is locked';
+
+/** True when storage refused a call because the database file is locked. */
+export function isBusy(e: unknown): boolean {
+  return e instanceof Error && e.message.includes(BUSY_TEXT);
+}
+
 /** A site as it is written: every field but its boreholes. */
 export type SiteFields = Omit<Site, 'boreholes'>;
 
