@@ -265,32 +265,45 @@ describe('the keyboard after a delete', () => {
     rmSync(dir, { recursive: true, force: true });
   });
 
-  test('after "✕", "Smazat" and Ctrl+Delete the next keys go on in the neighbouring row', async () => {
-    // ✕ on the first remark, reached by Tab from its text: the keys go on in the next remark's text.
-    await app.xkeys('alt+7');
-    await app.waitForElement('.inspector tbody tr[data-row]');
-    await app.xclick('.inspector tbody tr:first-child input[aria-label="Poznámka"]');
-    await app.xkeys('Tab', 'space');
-    await shows(app, focusNow, { tag: 'input', label: 'Poznámka', selected: null, caretAtEnd: true }, 'after ✕');
-    xdotool('type', '--delay', '40', ' OK');
-    await fileHolds(db, "SELECT group_concat(text, '|') FROM remarks r JOIN boreholes b ON b.id = r.borehole_id WHERE b.name = 'J-1'",
-      'Od 9,5 m vrtáno s výplachem OK', 'the remark left holds the typed text');
+  const remarksOfJ1 = "SELECT group_concat(text, '|') FROM remarks r JOIN boreholes b ON b.id = r.borehole_id WHERE b.name = 'J-1'";
 
-    // "Smazat" on layer 2: the keys go on in the description of the layer that took its place.
-    await app.xkeys('alt+1');
-    await app.waitForElement('.inspector textarea');
-    await selectLayer(app, 1);
-    const third = await app.evaluate(() => [...document.querySelectorAll('[role="listbox"] [role="option"] .text')][2].textContent);
-    await app.evaluate(() => {
-      [...document.querySelectorAll('.inspector button')].find((x) => x.textContent.trim() === 'Smazat').id = 'delete-layer';
-      return true;
-    });
-    await app.xclick('#delete-layer');
-    assert.match(await app.alertText(), /^Smazat vrstvu 2 /);
-    await app.acceptAlert();
-    await shows(app, focusNow, { tag: 'textarea', label: 'Popis', selected: null, caretAtEnd: true }, 'after Smazat');
-    xdotool('type', '--delay', '40', ' konec');
-    await fileHolds(db, descriptionOf(db, 'J-1', 1), `${third} konec`, 'the next layer holds the typed text');
+  // [the delete, the steps up to and through it (they give the text of the row that takes the deleted
+  //  one's place), where the focus is then, the keys typed there, the file's query that shows them]
+  const cases = [
+    // Reached by Tab from the first remark's text: the keys go on in the next remark's text.
+    ['"✕" on the first remark', async () => {
+      await app.xkeys('alt+7');
+      await app.waitForElement('.inspector tbody tr[data-row]');
+      const next = await app.evaluate(() => document.querySelector('.inspector tbody tr:nth-child(2) input[aria-label="Poznámka"]').value);
+      await app.xclick('.inspector tbody tr:first-child input[aria-label="Poznámka"]');
+      await app.xkeys('Tab', 'space');
+      return next;
+    }, { tag: 'input', label: 'Poznámka', selected: null, caretAtEnd: true }, ' OK', remarksOfJ1],
+    // The keys go on in the description of the layer that took its place.
+    ['"Smazat" on layer 2', async () => {
+      await app.xkeys('alt+1');
+      await app.waitForElement('.inspector textarea');
+      await selectLayer(app, 1);
+      const third = await app.evaluate(() => [...document.querySelectorAll('[role="listbox"] [role="option"] .text')][2].textContent);
+      await app.evaluate(() => {
+        [...document.querySelectorAll('.inspector button')].find((x) => x.textContent.trim() === 'Smazat').id = 'delete-layer';
+        return true;
+      });
+      await app.xclick('#delete-layer');
+      assert.match(await app.alertText(), /^Smazat vrstvu 2 /);
+      await app.acceptAlert();
+      return third;
+    }, { tag: 'textarea', label: 'Popis', selected: null, caretAtEnd: true }, ' konec', descriptionOf(db, 'J-1', 1)],
+  ];
+
+  test('after "✕", "Smazat" and Ctrl+Delete the next keys go on in the neighbouring row', async () => {
+    for (const [what, remove, focus, keys, query] of cases) {
+      const left = await remove();
+      await shows(app, focusNow, focus, `after ${what}`);
+      xdotool('type', '--delay', '40', keys);
+      // The file holds the row left as it was, with the keys: the deleted row is gone.
+      await fileHolds(db, query, left + keys, `${what}: the row that took its place holds the typed text`);
+    }
 
     // Ctrl+Delete in the list: the focus stays in the list, on the row that took the deleted one's place.
     await app.xclick(`${LIST}:first-child`);
