@@ -9,7 +9,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { startStralo } from '../e2e/desktop/driver.mjs';
+import { openBorehole, startStralo } from '../e2e/desktop/driver.mjs';
 import { storeSite, stressBorehole } from '../e2e/fixtures/print.mjs';
 import { line } from './figures.mjs';
 import { figuresOf, installKeyProbe, keySamples, sendKeys, showFloorTextArea } from './keyTiming.mjs';
@@ -23,27 +23,9 @@ const KEYS = [...TEXT].map((c) => (c === ' ' ? 'space' : c));
 
 const ms = (v) => v.toFixed(1);
 
-async function openBorehole(app, siteCode, name) {
-  await app.evaluate(
-    async (code, n) => {
-      document.querySelector('button.brand')?.click();
-      const until = async (find) => {
-        for (let i = 0; i < 400; i++) {
-          const found = find();
-          if (found) return found;
-          await new Promise((r) => setTimeout(r, 50));
-        }
-        throw new Error(`${code} ${n} is not shown: ${document.body.innerText.slice(0, 300)}`);
-      };
-      (await until(() => [...document.querySelectorAll('button.code')].find((b) => b.textContent.trim() === code))).click();
-      (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
-      return true;
-    },
-    siteCode,
-    name,
-  );
-  await app.waitForElement('.sheet svg.log-page', { timeoutMs: 30_000 });
-  await app.waitForElement('.inspector textarea', { timeoutMs: 30_000 });
+/** Opens the borehole, lets its first drawing settle and puts the caret at the end of the description. */
+async function openForTyping(app, siteCode, name) {
+  await openBorehole(app, siteCode, name, { waitFor: '.sheet svg.log-page' });
   // Settle: fonts, the first paint and the autosave of opening.
   await new Promise((r) => setTimeout(r, 1500));
   await app.evaluate(() => {
@@ -77,9 +59,9 @@ try {
   await storeSite(app, 'Zátěžový vrt', '2026-999', [stressBorehole()]);
   await app.waitForElement('button.code', { timeoutMs: 30_000 });
 
-  await openBorehole(app, '2026-041', 'J-1');
+  await openForTyping(app, '2026-041', 'J-1');
   const j1 = await measure(app);
-  await openBorehole(app, '2026-999', 'STRESS');
+  await openForTyping(app, '2026-999', 'STRESS');
   const stress = await measure(app);
   await showFloorTextArea(app);
   const floor = await measure(app);

@@ -38,7 +38,9 @@
 //     await app.xclick(target, {button})     moves the X pointer to the element's centre and clicks
 //                                            (button 3: the right button)
 //     await useKeyboardLayout('cz')          switches the X keyboard layout; resolves with the way back
-//     await openBorehole(app, code, name)   opens a borehole from the site overview
+//     await openBorehole(app, code, name, {waitFor})
+//                                            opens a borehole from the site overview and waits for
+//                                            the element (default: the form's text area)
 //   Dialogs (under automation alert/confirm are WebKit's own, so these work)
 //     await app.alertText({timeoutMs}) (waits for the dialog) / app.acceptAlert() / app.dismissAlert()
 //     await app.setNextFileDialogAnswer(path | null)   answer of the next dialog_open/dialog_save
@@ -182,8 +184,13 @@ export function childPids(ppid, comm) {
 }
 
 
-/** Opens a borehole from the site overview, by site code and borehole name. */
-export async function openBorehole(app, siteCode, name) {
+/**
+ * Opens a borehole from the site overview, by site code and borehole name,
+ * and waits until the element `waitFor` (a CSS selector) is shown: by
+ * default the form, for whoever types into it; the sheet for whoever
+ * measures what follows its first drawing.
+ */
+export async function openBorehole(app, siteCode, name, { waitFor = '.inspector textarea' } = {}) {
   await app.evaluate(async (code, n) => {
     document.querySelector('button.brand')?.click();
     const until = async (find) => {
@@ -198,7 +205,7 @@ export async function openBorehole(app, siteCode, name) {
     (await until(() => [...document.querySelectorAll('button.open')].find((b) => b.querySelector('.holename')?.textContent === n))).click();
     return true;
   }, siteCode, name);
-  await app.waitForElement('.inspector textarea', { timeoutMs: 30_000 });
+  await app.waitForElement(waitFor, { timeoutMs: 30_000 });
 }
 
 /**
