@@ -10,7 +10,7 @@
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { writeBigDatabase, bigSiteName } from '../e2e/desktop/bigDatabase.mjs';
+import { bigSiteName, writeBigDatabase, writeDemoDatabase } from '../e2e/desktop/bigDatabase.mjs';
 import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
 import { hostStart, programPss, underDriver } from './desktopStart.mjs';
 import { line, median, trimmedMean } from './figures.mjs';
@@ -91,19 +91,7 @@ const bigDir = makeTempDir('stralo-bench-big-');
 const hugeDir = makeTempDir('stralo-bench-3000-');
 const oneDir = makeTempDir('stralo-bench-one-');
 try {
-  // The demonstration data as a first start stores it.
-  const seeding = await startStralo({ db: join(demoDir, 'stralo.db'), dir: demoDir });
-  try {
-    await seeding.waitForDemoData();
-    await seeding.waitFor(() =>
-      window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
-        .then(JSON.parse)
-        .then((i) => i.boreholes === 3),
-    );
-  } finally {
-    await seeding.stop();
-  }
+  await writeDemoDatabase(join(demoDir, 'stralo.db'));
   await writeBigDatabase(join(bigDir, 'stralo.db'));
   await writeBigDatabase(join(hugeDir, 'stralo.db'), { sites: 300 });
   await writeBigDatabase(join(oneDir, 'stralo.db'), { sites: 1, boreholes: 1 });

@@ -18,7 +18,7 @@ import { existsSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
-import { bigSiteName, runCommands, writeBigDatabase } from '../e2e/desktop/bigDatabase.mjs';
+import { bigSiteName, runCommands, writeBigDatabase, writeDemoDatabase } from '../e2e/desktop/bigDatabase.mjs';
 import { makeTempDir, startStralo, xdotool } from '../e2e/desktop/driver.mjs';
 import { programPss } from './desktopStart.mjs';
 import { line, median } from './figures.mjs';
@@ -162,18 +162,7 @@ const demoDir = makeTempDir('stralo-bench-x-demo-');
 const hugeDir = makeTempDir('stralo-bench-x-3000-');
 const emptyDir = makeTempDir('stralo-bench-x-empty-');
 try {
-  const seeding = await startStralo({ db: join(demoDir, 'stralo.db'), dir: demoDir });
-  try {
-    await seeding.waitForDemoData();
-    await seeding.waitFor(() =>
-      window.webkit.messageHandlers.stralo
-        .postMessage(JSON.stringify({ cmd: 'db_info', args: {} }))
-        .then(JSON.parse)
-        .then((i) => i.boreholes === 3),
-    );
-  } finally {
-    await seeding.stop();
-  }
+  await writeDemoDatabase(join(demoDir, 'stralo.db'));
   await writeBigDatabase(join(hugeDir, 'stralo.db'), { sites: 300 });
   const last = bigSiteName(299);
 

@@ -1,10 +1,13 @@
 // A career's worth of data, written into a database file through stralo-cmd
 // (the storage commands as the window program runs them): by default 100
 // sites of 10 boreholes with 50 layers each. Ids are fixed, in UUID form, so
-// two files made alike hold the same rows.
+// two files made alike hold the same rows. Beside it, the file that a first
+// start fills with the demonstration data, which the measurements compare with.
 import { spawn } from 'node:child_process';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { startStralo } from './driver.mjs';
 
 export const STRALO_CMD_BIN =
   process.env.STRALO_CMD_BIN ?? resolve(dirname(fileURLToPath(import.meta.url)), '../../build/stralo-cmd');
@@ -109,4 +112,20 @@ export function runCommands(dbPath, lines) {
 /** Fills the file at dbPath (new or empty) with the big data set. */
 export function writeBigDatabase(dbPath, shape = {}) {
   return runCommands(dbPath, bigDatabaseLines(shape));
+}
+
+/**
+ * Fills the file at dbPath (new) with the demonstration data as a first
+ * start of the program stores it: starts the window on it, waits for the
+ * first save pass to have put the data into the file, and ends the program.
+ * Its folder is the program's folder for that start.
+ */
+export async function writeDemoDatabase(dbPath) {
+  const app = await startStralo({ db: dbPath, dir: dirname(dbPath) });
+  try {
+    await app.waitForDemoData();
+    await app.waitForStoredDemoData();
+  } finally {
+    await app.stop();
+  }
 }
