@@ -89,17 +89,16 @@ async function exportSites(
 ): Promise<boolean> {
   let note: ProgressNote | null = null;
   try {
-    const save = { maxBytes: MAX_EXCHANGE_BYTES };
     if (!isDesktop()) {
       note = startProgress('Exportuji…');
-      return await saveTextPieces(name, { ...save, pieces: documentPieces(plainSites(sites, target, note), rest) }, 'json', filter);
+      return await saveTextPieces(name, { pieces: documentPieces(plainSites(sites, target, note), rest), maxBytes: MAX_EXCHANGE_BYTES }, 'json', filter);
     }
     const path = await pickSavePath(name, 'json', filter);
     if (path === null) return false;
     // Once the file is chosen, not while the dialog is.
     note = startProgress('Exportuji…');
     if (!(await exportFromDatabase(path, sites, rest, MAX_EXCHANGE_BYTES, target))) {
-      await writeTextPieces(path, { ...save, pieces: documentPieces(plainSites(sites, target, note), rest) });
+      await writeTextPieces(path, { pieces: documentPieces(plainSites(sites, target, note), rest), maxBytes: MAX_EXCHANGE_BYTES });
     }
     return true;
   } catch (e) {
