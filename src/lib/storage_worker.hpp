@@ -30,7 +30,7 @@ public:
     StorageWorker& operator=(const StorageWorker&) = delete;
 
     // Work on the connection that is not one of the storage commands; it
-    // returns its answer and must not throw.
+    // returns its answer, and a fault escaping it becomes an error answer.
     using Job = std::function<CommandAnswer(DbState&)>;
 
     // Queues one storage command (a name is_storage_command accepts).
