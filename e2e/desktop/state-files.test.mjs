@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { runCommands } from './bigDatabase.mjs';
-import { makeTempDir, startStralo } from './driver.mjs';
+import { holdWriteLock, makeTempDir, openBorehole, startStralo, xdotool } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -197,5 +197,168 @@ describe('desktop file functions', () => {
       workbench: document.querySelectorAll('svg.log-page').length,
     }));
     assert.deepEqual(shown, { tabs: 0, workbench: 0 });
+  });
+});
+
+/** The file once it is there, as bytes. */
+async function writtenFile(path, timeoutMs = 30_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return readFileSync(path);
+    } catch (e) {
+      if (Date.now() > deadline) throw e;
+      await sleep(50);
+    }
+  }
+}
+
+/** The window-relative centre of the first element of `selector` whose text has `text`, or null. */
+function centreOf(app, selector, text) {
+  return app.evaluate(
+    (sel, t) => {
+      const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.includes(t));
+      if (!el) return null;
+      const r = el.getBoundingClientRect();
+      return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };
+    },
+    selector,
+    text,
+  );
+}
+
+/**
+ * Notes the name of every command the page sends from now on, so a test can
+ * tell who wrote a file: the host (db_export_file) or the page (fs_write_*).
+ */
+function recordCommands(app) {
+  return app.evaluate(() => {
+    const handler = window.webkit.messageHandlers.stralo;
+    const post = handler.postMessage.bind(handler);
+    window.__straloSent = [];
+    handler.postMessage = (message) => {
+      window.__straloSent.push(message.startsWith('{') ? JSON.parse(message).cmd : message.slice(0, message.indexOf(' ')));
+      return post(message);
+    };
+    return window.webkit.messageHandlers.stralo === handler;
+  });
+}
+
+/** The commands sent since recordCommands or the last call, once. */
+function sentCommands(app) {
+  return app.evaluate(() => window.__straloSent.splice(0).filter((cmd) => cmd === 'db_export_file' || cmd.startsWith('fs_write')));
+}
+
+async function xclickAt(app, { x, y }) {
+  const win = await app.windowId();
+  xdotool('mousemove', '--window', win, '--sync', String(x), String(y));
+  xdotool('click', '1');
+}
+
+// In the desktop window the host writes the exchange file from the database
+// once every change is saved; when a change cannot be saved, the page writes
+// it from the store as before. Both must give the same bytes.
+describe('export written from the database', () => {
+  const dir = makeTempDir();
+  const db = join(dir, 'stralo.db');
+  let app;
+  after(async () => {
+    await app?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('holds the last typed key, and is byte for byte the text the page makes of its store', { timeout: 240_000 }, async () => {
+    // The demonstration data, stored by a first run; then a site whose values
+    // the file must write exactly as the page's script does.
+    app = await startStralo({ db });
+    await app.waitForDemoData();
+    await app.waitForStoredDemoData();
+    await app.stop();
+    app = null;
+    const hostile = 'uvozovky " zpětné \\ lomítko\ttabulátor \u0001 řídicí \u007f DEL – Žluťoučký kůň 😀';
+    const borehole = {
+      id: 'b0000000-0000-4000-8000-000000000001', name: 'Z-1', purpose: hostile, x: 0.1, y: 1e21, elevation: -0.5,
+      dateStart: '2026-10-12', dateEnd: '', method: '', diameter: '', inclination: 'svislý', contractor: '', driller: '',
+      loggedBy: '', checkedBy: '', notes: 'řádek\nřádek',
+      layers: [{ id: 'l0000000-0000-4000-8000-000000000001', to: 12, lithology: 'CL', description: hostile, classification: '', consistency: '', weathering: '', stratigraphy: '' }],
+      samples: [{ id: 's0000000-0000-4000-8000-000000000001', from: 1e-7, to: 0.000001, type: 'core', label: '' }],
+      water: [], tests: [{ id: 't0000000-0000-4000-8000-000000000001', depth: 123456789012345680000, kind: 'SPT', value: null }],
+      coreRuns: [], well: [], remarks: [],
+    };
+    const site = { id: 'a0000000-0000-4000-8000-000000000009', code: 'Z', name: 'Zkouška', client: hostile, locality: '', coordSystem: 'S-JTSK', heightSystem: 'Bpv', notes: '', origin: 'central', remoteId: 'r-1', remoteRev: null, pulledAt: null, updatedAt: null };
+    await runCommands(db, [
+      JSON.stringify({ cmd: 'db_save_site', args: { site, position: 2 } }),
+      JSON.stringify({ cmd: 'db_save_borehole', args: { siteId: site.id, borehole, position: 0 } }),
+    ]);
+
+    app = await startStralo({ db });
+    await app.waitForDemoData();
+    // A site made in this session: no storage keys, and its own key order.
+    await app.clickText('button', '+ Nová lokalita');
+    await app.waitForElement('#site-name');
+    await app.evaluate((name) => {
+      const input = document.getElementById('site-name');
+      input.value = name;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      return true;
+    }, `Nová ${hostile}`);
+
+    // The last keys typed, and at once the export, as a user does it.
+    await openBorehole(app, '2026-041', 'J-1');
+    assert.equal(await recordCommands(app), true);
+    const first = join(dir, 'hned.stralo.json');
+    await app.setNextFileDialogAnswer(first);
+    const data = await centreOf(app, 'button', 'Data ▾');
+    await app.xclick('.inspector textarea');
+    await app.xkeys('ctrl+End');
+    xdotool('type', '--delay', '30', ' konec "psani\\"');
+    await xclickAt(app, data);
+    await app.waitFor(() => document.querySelector('[role="menuitem"]') !== null);
+    await xclickAt(app, await centreOf(app, '[role="menuitem"]', 'Exportovat vše do souboru…'));
+    const typed = JSON.parse((await writtenFile(first)).toString('utf8'));
+    const j1 = typed.sites.find((s) => s.code === '2026-041').boreholes.find((b) => b.name === 'J-1');
+    assert.ok(j1.layers[0].description.endsWith(' konec "psani\\"'), j1.layers[0].description);
+    assert.deepEqual(await sentCommands(app), ['db_export_file']);
+    assert.deepEqual(typed.sites.map((s) => s.name), [`Nová ${hostile}`, 'Bytový dům Libeň', 'Monitoring skládky Kladno', 'Zkouška']);
+
+    // With the file locked by another program the change stays unsaved, and
+    // the page writes the file itself from its store.
+    const release = await holdWriteLock(db);
+    let byPage;
+    try {
+      await app.evaluate(() => {
+        const field = document.querySelector('.inspector textarea');
+        field.value += ' během zámku';
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        return true;
+      });
+      const locked = join(dir, 'zamceno.stralo.json');
+      await app.setNextFileDialogAnswer(locked);
+      await dataMenu(app, 'Exportovat vše do souboru…');
+      byPage = await writtenFile(locked, 60_000);
+    } finally {
+      await release();
+    }
+    assert.deepEqual([...new Set(await sentCommands(app))], ['fs_write_open', 'fs_write_append', 'fs_write_close']);
+    // Once saved, the same export comes from the database.
+    await app.waitFor(() => /Uloženo \d\d:\d\d/.test(document.querySelector('footer.status')?.textContent ?? ''), { timeoutMs: 30_000 });
+    const saved = join(dir, 'ulozeno.stralo.json');
+    await app.setNextFileDialogAnswer(saved);
+    await dataMenu(app, 'Exportovat vše do souboru…');
+    const byHost = await writtenFile(saved);
+    assert.deepEqual(await sentCommands(app), ['db_export_file']);
+    assert.equal(byHost.toString('utf8'), byPage.toString('utf8'));
+    assert.ok(byHost.equals(byPage));
+
+    const text = byHost.toString('utf8');
+    for (const piece of ['"x": 0.1,', '"y": 1e+21,', '"elevation": -0.5,', '"to": 12,', '"from": 1e-7,', '"to": 0.000001,', '"depth": 123456789012345680000,',
+      '"purpose": "uvozovky \\" zpětné \\\\ lomítko\\ttabulátor \\u0001 řídicí \u007f DEL – Žluťoučký kůň 😀"', 'během zámku']) {
+      assert.ok(text.includes(piece), `the file lacks ${piece}`);
+    }
+    const doc = JSON.parse(text);
+    // Loaded sites carry the storage keys, boreholes last; the new one neither.
+    assert.deepEqual(Object.keys(doc.sites[3]), ['id', 'code', 'name', 'client', 'locality', 'coordSystem', 'heightSystem', 'notes', 'origin', 'remoteId', 'remoteRev', 'pulledAt', 'updatedAt', 'boreholes']);
+    assert.deepEqual(Object.keys(doc.sites[0]), ['id', 'code', 'name', 'client', 'locality', 'coordSystem', 'heightSystem', 'notes', 'boreholes', 'origin']);
+    assert.equal(doc.sites[3].remoteId, 'r-1');
   });
 });

@@ -29,8 +29,16 @@ public:
     StorageWorker(const StorageWorker&) = delete;
     StorageWorker& operator=(const StorageWorker&) = delete;
 
+    // Work on the connection that is not one of the storage commands; it
+    // returns its answer, and a fault escaping it becomes an error answer.
+    using Job = std::function<CommandAnswer(DbState&)>;
+
     // Queues one storage command (a name is_storage_command accepts).
     void post(std::string name, nlohmann::json args, Done done);
+
+    // Queues other work on the connection, in the same order as the
+    // commands: it runs after everything posted before it.
+    void post_job(Job job, Done done);
 
     // Runs what is queued, then ends the thread. Nothing posted afterwards runs.
     void finish();
@@ -40,8 +48,10 @@ private:
         std::string name;
         nlohmann::json args;
         Done done;
+        Job job;  // when set, runs instead of the named command
     };
     void loop();
+    CommandAnswer run_job(const Job& job);
 
     DbState& db_;
     std::mutex mutex_;

@@ -57,6 +57,8 @@ TEST(StraloCmd, AnswersTheCommandTableLineByLine) {
         {R"({"cmd":"db_delete_borehole","args":{"id":"b1"}})", R"({"ok":null})"},
         {R"({"cmd":"db_delete_site","args":{"id":"nope"}})", R"({"ok":null})"},
         {R"({"cmd":"DB_INFO"})", R"({"err":"command DB_INFO not found"})"},
+        // The window's export needs a path picked in its dialog: not a command here.
+        {R"({"cmd":"db_export_file","args":{"path":"/tmp/x.json"}})", R"({"err":"command db_export_file not found"})"},
     };
     std::string input;
     for (const auto& s : steps) input += std::string(s.request) + "\n";

@@ -47,7 +47,8 @@ TEST_F(Commands, ServesExactlyTheStorageNames) {
         EXPECT_TRUE(is_storage_command(name)) << name;
         EXPECT_TRUE(dispatch_command(*db, name, json::object()).has_value()) << name;
     }
-    const char* declined[] = {"DB_INFO", "Db_info", "db_info ", " db_info", "db_infos", "db_load", "", "fs_read_text"};
+    const char* declined[] = {"DB_INFO", "Db_info", "db_info ", " db_info", "db_infos", "db_load", "", "fs_read_text",
+                              "db_export_file"};
     for (const char* name : declined) EXPECT_FALSE(dispatch_command(*db, name, json::object()).has_value()) << name;
     EXPECT_FALSE(dispatch_command(*db, std::string_view("db_info\0", 8), json::object()).has_value());
 }

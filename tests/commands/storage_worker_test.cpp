@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,25 @@ TEST(StorageWorker, RunsRequestsInOrderOffTheCallersThreadAndTheEndLeavesTheFile
     std::filesystem::copy_file(file, copy);
     auto reopened = open_state(copy);
     EXPECT_EQ(run(*reopened, "db_get_setting", R"({"key":"k"})").text, "\"20\"");
+}
+
+TEST(StorageWorker, AJobRunsInTheQueuesOrderAndAFaultInItIsAnAnswer) {
+    TempDir dir;
+    auto db = open_state(dir.path() / "stralo.db");
+    std::vector<std::string> answers;
+    {
+        StorageWorker worker(*db);
+        auto note = [&](CommandAnswer a) { answers.push_back((a.ok ? "ok " : "error ") + a.text); };
+        worker.post("db_set_setting", {{"key", "k"}, {"value", "before"}}, note);
+        // The job sees every write posted before it, and none posted after.
+        worker.post_job([](DbState& state) { return run(state, "db_get_setting", R"({"key":"k"})"); }, note);
+        worker.post("db_set_setting", {{"key", "k"}, {"value", "after"}}, note);
+        worker.post_job([](DbState&) -> CommandAnswer { throw std::runtime_error("broken"); }, note);
+        worker.post("db_get_setting", {{"key", "k"}}, note);
+        worker.finish();
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"ok null", "ok \"before\"", "ok null",
+                                                 "error storage work failed: broken", "ok \"after\""}));
 }
 
 }  // namespace

@@ -267,6 +267,8 @@ export class Store {
   private retry: ReturnType<typeof setTimeout> | null = null;
   running = false;
   again = false;
+  /** Settles when the running pass ends; null while none runs. */
+  private pass: Promise<void> | null = null;
 
   /** Settles when the start-up load has ended, whether it succeeded or not. */
   readonly started: Promise<void>;
@@ -791,6 +793,8 @@ export class Store {
       return;
     }
     this.running = true;
+    let ended!: () => void;
+    this.pass = new Promise((resolve) => (ended = resolve));
     try {
       await this.flushDb();
       this.save = { status: 'saved', at: localTime(), error: '' };
@@ -801,11 +805,26 @@ export class Store {
       this.retry ??= setTimeout(() => void this.flush(), SAVE_RETRY_MS);
     } finally {
       this.running = false;
+      this.pass = null;
+      ended();
       if (this.again) {
         this.again = false;
         void this.flush();
       }
     }
+  }
+
+  /**
+   * Waits for a running pass, then runs one that covers every change made
+   * so far. Resolves whether it stored everything; false also before the
+   * load has ended.
+   */
+  async saveNow(): Promise<boolean> {
+    if (!this.ready) return false;
+    // A pass that ends may start the one more it was asked for at once.
+    while (this.pass) await this.pass;
+    await this.flush();
+    return this.save.status !== 'error';
   }
 
   /** One save pass: changed sites and boreholes, then deletions, then settings. */

@@ -26,6 +26,7 @@
 #include "lib/context_menu/context_menu.hpp"
 #include "lib/files/database_guard.hpp"
 #include "lib/files/dialogs.hpp"
+#include "lib/files/exchange_export.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
 #include "lib/files/partial_writes.hpp"
@@ -233,6 +234,28 @@ void post_storage_command(const std::string& cmd, const json& args, ReplyPtr rep
   });
 }
 
+// The exchange file written from the database (exchange_export.hpp). The
+// arguments and the path are checked here, where the scope lives; the
+// writing runs on the storage thread after the saves already sent.
+void export_exchange_file(const json& args, const ReplyPtr& reply) {
+  Result<ExchangeExport> request = read_exchange_export(args);
+  if (!request) return reply->answer(Answer::error(request.message()));
+  auto checked = host().scope.check(request.value().path);
+  if (!checked.path) return reply->answer(Answer::error(checked.error));
+  if (!host().storage) return reply->answer(Answer::error(missing_state_text(EXPORT_FILE_COMMAND)));
+  auto shared = std::make_shared<ExchangeExport>(std::move(request).value());
+  host().storage->post_job(
+      [shared, path = *checked.path](DbState& db) {
+        auto failed = write_exchange_file(db, path, *shared);
+        return failed ? CommandAnswer::error(*failed) : CommandAnswer::json("null");
+      },
+      [reply = ReplyPtr(reply)](CommandAnswer a) mutable {
+        // As for the storage commands: the reply is released on the window's thread only.
+        auto* pending = new PendingAnswer{std::move(reply), std::move(a)};
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending_answer, pending, nullptr);
+      });
+}
+
 // A storage command (db_*), run on the file.
 CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
   // The setup step runs before the event loop that delivers requests, so
@@ -249,6 +272,7 @@ CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
 //   print_sheets, print_page_setup, test_print_to_file: see printing.hpp
 //   fs_write_open / fs_write_append / fs_write_close / fs_write_abort: a file
 //     written in parts (partial_writes.hpp); a part may come as plain text (PartialWrites::append_plain)
+//   db_export_file: the exchange file written from the database (exchange_export.hpp)
 //   test_dialog_answer {path | null}: automation only, the next file dialog's answer
 //   test_context_menu {}: automation only, the last context menu's entries
 //     {offered, shown} (or null), as the web view offered and the host showed them
@@ -271,6 +295,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   }
   if (cmd == "fs_write_close") return finish_partial_write(req.args, reply);
   if (cmd == "fs_read_text") return read_text_file(req.args, reply);
+  if (cmd == EXPORT_FILE_COMMAND) return export_exchange_file(req.args, reply);
   if (auto written = host().partial_writes.run(host().scope, cmd, req.args)) return reply->answer(std::move(*written));
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
   if (is_storage_command(cmd)) return post_storage_command(cmd, req.args, reply);

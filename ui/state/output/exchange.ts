@@ -2,17 +2,20 @@
 // import of sites) and the replacement of all data by the demonstration.
 //
 // Both directions work in parts, so a career's project neither stops the
-// window nor doubles its memory: an export writes the records as they are
-// (a borehole never opened as loaded, see Store.asLoaded) a piece at a time,
-// and an import is read away from the page and stored a batch at a time
-// before its sites are shown.
+// window nor doubles its memory: in the desktop window the host writes an
+// export from the database once everything is saved (else, and in a
+// browser, the page writes the records as they are, a borehole never opened
+// as loaded, see Store.asLoaded, a piece at a time), and an import is read
+// away from the page and stored a batch at a time before its sites are
+// shown.
 import type { Site } from '../../records/records';
 import type { OutputOptions, Template } from '../../sheet/options';
 import { startProgress, type ProgressNote } from '../progress.svelte';
 import { recordIds } from '../siteReader';
 import { store as pageStore, type Store } from '../store.svelte';
 import { documentPieces, EXPORT_VERSION, MAX_EXCHANGE_BYTES, MAX_EXCHANGE_MB, tooLargeMessage } from './exchangeText';
-import { FileTooLarge, openLargeTextFile, reportSaveFailure, safeFileName, saveTextPieces } from './files';
+import { asTooLarge, FileTooLarge, isDesktop, openLargeTextFile, pickSavePath, reportSaveFailure, safeFileName, saveTextPieces, writeTextPieces } from './files';
+import { exportFromDatabase } from './hostExport';
 import { importMessages, type ImportMessage } from './importReader';
 import type { ImportBatch } from './exchangeText';
 
@@ -58,10 +61,24 @@ export function siteFileName(site: Pick<Site, 'code' | 'name'>): string {
   return safeFileName(site.code || site.name) + FILE_SUFFIX;
 }
 
+/** The sites as plain data, one at a time, with the share of boreholes done on the note. */
+function* plainSites(sites: readonly Site[], target: Store, note: ProgressNote): Generator<Record<string, unknown>> {
+  const total = sites.reduce((n, site) => n + site.boreholes.length, 0) || 1;
+  let done = 0;
+  for (const site of sites) {
+    yield plainSite(site, target);
+    done += site.boreholes.length;
+    note.set(`Exportuji… ${Math.floor((100 * done) / total)} %`);
+  }
+}
+
 /**
- * Writes the sites (and the rest) to a file the user picks, piece by piece,
- * with a progress note while it runs long. A failed write says why; the
- * user's file stays as it was. Resolves whether the file was written.
+ * Writes the sites (and the rest) to a file the user picks, with a progress
+ * note while it runs long. In the desktop window the host writes the file
+ * from the database once every change is saved; when something stays
+ * unsaved, or in a browser, the page makes the text piece by piece. A
+ * failed write says why; the user's file stays as it was. Resolves whether
+ * the file was written.
  */
 async function exportSites(
   name: string,
@@ -70,22 +87,23 @@ async function exportSites(
   filter: string,
   target: Store,
 ): Promise<boolean> {
-  const total = sites.reduce((n, site) => n + site.boreholes.length, 0) || 1;
   let note: ProgressNote | null = null;
-  function* plain() {
-    // Once the file is open, not while the dialog is.
-    note = startProgress('Exportuji…');
-    let done = 0;
-    for (const site of sites) {
-      yield plainSite(site, target);
-      done += site.boreholes.length;
-      note.set(`Exportuji… ${Math.floor((100 * done) / total)} %`);
-    }
-  }
   try {
-    return await saveTextPieces(name, { pieces: documentPieces(plain(), rest), maxBytes: MAX_EXCHANGE_BYTES }, 'json', filter);
+    if (!isDesktop()) {
+      note = startProgress('Exportuji…');
+      return await saveTextPieces(name, { pieces: documentPieces(plainSites(sites, target, note), rest), maxBytes: MAX_EXCHANGE_BYTES }, 'json', filter);
+    }
+    const path = await pickSavePath(name, 'json', filter);
+    if (path === null) return false;
+    // Once the file is chosen, not while the dialog is.
+    note = startProgress('Exportuji…');
+    if (!(await exportFromDatabase(path, sites, rest, MAX_EXCHANGE_BYTES, target))) {
+      await writeTextPieces(path, { pieces: documentPieces(plainSites(sites, target, note), rest), maxBytes: MAX_EXCHANGE_BYTES });
+    }
+    return true;
   } catch (e) {
-    reportSaveFailure(e instanceof FileTooLarge ? new Error(EXPORT_TOO_LARGE) : e);
+    const failure = asTooLarge(e);
+    reportSaveFailure(failure instanceof FileTooLarge ? new Error(EXPORT_TOO_LARGE) : failure);
     return false;
   } finally {
     (note as ProgressNote | null)?.done();

@@ -32,6 +32,18 @@ const siteText = (site: unknown): string => {
   return text.slice(SITE_HEAD, text.length - SITE_TAIL);
 };
 
+/** The document's text up to the opening of its list of sites. */
+export const DOCUMENT_HEAD = `{\n  "app": "Stralo",\n  "version": ${EXPORT_VERSION},\n  "sites": [`;
+
+/** The document's text after its list of sites: the options and templates when given, then the closing brace. */
+export function documentTail(rest: { options?: unknown; templates?: unknown } = {}): string {
+  let tail = '';
+  for (const key of ['options', 'templates'] as const) {
+    if (rest[key] !== undefined) tail += `,\n  "${key}": ${indented(JSON.stringify(rest[key], null, 2), '  ')}`;
+  }
+  return `${tail}\n}`;
+}
+
 /**
  * The exchange file's text in pieces of about `pieceChars` characters:
  * joined, exactly `JSON.stringify({app, version, sites, options?,
@@ -43,7 +55,7 @@ export function* documentPieces(
   rest: { options?: unknown; templates?: unknown } = {},
   pieceChars = PIECE_CHARS,
 ): Generator<string> {
-  let piece = `{\n  "app": "Stralo",\n  "version": ${EXPORT_VERSION},\n  "sites": [`;
+  let piece = DOCUMENT_HEAD;
   let first = true;
   for (const site of sites) {
     piece += `${first ? '' : ','}\n    ${siteText(site)}`;
@@ -54,10 +66,7 @@ export function* documentPieces(
     }
   }
   piece += first ? ']' : '\n  ]';
-  for (const key of ['options', 'templates'] as const) {
-    if (rest[key] !== undefined) piece += `,\n  "${key}": ${indented(JSON.stringify(rest[key], null, 2), '  ')}`;
-  }
-  yield `${piece}\n}`;
+  yield piece + documentTail(rest);
 }
 
 /** The deepest nesting of arrays and objects in a JSON text, counting stops past `limit`. */

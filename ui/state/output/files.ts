@@ -27,7 +27,8 @@ export class FileTooLarge extends Error {
   }
 }
 
-function asTooLarge(e: unknown): unknown {
+/** The host's refusal of a file past its size limit as FileTooLarge; any other failure as it is. */
+export function asTooLarge(e: unknown): unknown {
   return e instanceof Error && e.message.startsWith(TOO_LARGE) ? new FileTooLarge() : e;
 }
 
@@ -94,11 +95,23 @@ export async function saveTextPieces(defaultName: string, { pieces, maxBytes }: 
     download(defaultName, all, extension);
     return true;
   }
+  const path = await pickSavePath(defaultName, extension, filterName);
+  if (path === null) return false;
+  await writeTextPieces(path, { pieces, maxBytes });
+  return true;
+}
+
+/** The desktop window's file-save dialog with one filter: the picked path, or null when cancelled. */
+export async function pickSavePath(defaultName: string, extension: string, filterName: string): Promise<string | null> {
   const path = await invoke<string | null>('dialog_save', {
     defaultName,
     filters: [{ name: filterName, extensions: [extension] }],
   });
-  if (!path) return false;
+  return path || null;
+}
+
+/** Writes the pieces to a path picked in the desktop window (see saveTextPieces). */
+export async function writeTextPieces(path: string, { pieces, maxBytes }: SavePieces): Promise<void> {
   const handle = await invoke<number>('fs_write_open', { path, maxBytes });
   try {
     // Pieces come from JSON.stringify, which leaves no lone surrogate.
@@ -109,7 +122,6 @@ export async function saveTextPieces(defaultName: string, { pieces, maxBytes }: 
     throw asTooLarge(e);
   }
   await invoke('fs_write_close', { handle });
-  return true;
 }
 
 /** An exchange file as opened: its text, or the host's reply that leads to it (see invokeReply). */

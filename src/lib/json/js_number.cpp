@@ -1,0 +1,79 @@
+#include "lib/json/js_number.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace stralo::json_text {
+
+char* write_js_number(char* p, double value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(p, "null", 4);
+        return p + 4;
+    }
+    if (value == 0.0) {  // -0 too
+        *p++ = '0';
+        return p;
+    }
+    if (value < 0) {
+        *p++ = '-';
+        value = -value;
+    }
+    // The shortest round-trip digits and their decimal exponent; the layout
+    // below follows the script's Number to string.
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    char digits[24];
+    int k = 0;
+    const char* s = sci;
+    for (; s != res.ptr && *s != 'e'; ++s)
+        if (*s != '.') digits[k++] = *s;
+    int exponent = 0;
+    if (s != res.ptr) {
+        ++s;  // 'e'
+        if (*s == '+') ++s;
+        std::from_chars(s, res.ptr, exponent);
+    }
+    while (k > 1 && digits[k - 1] == '0') --k;
+    // The value is 0.digits × 10^n.
+    const int n = exponent + 1;
+    if (k <= n && n <= 21) {
+        std::memcpy(p, digits, static_cast<std::size_t>(k));
+        p += k;
+        std::memset(p, '0', static_cast<std::size_t>(n - k));
+        return p + (n - k);
+    }
+    if (0 < n && n <= 21) {
+        std::memcpy(p, digits, static_cast<std::size_t>(n));
+        p += n;
+        *p++ = '.';
+        std::memcpy(p, digits + n, static_cast<std::size_t>(k - n));
+        return p + (k - n);
+    }
+    if (-6 < n && n <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        std::memset(p, '0', static_cast<std::size_t>(-n));
+        p += -n;
+        std::memcpy(p, digits, static_cast<std::size_t>(k));
+        return p + k;
+    }
+    *p++ = digits[0];
+    if (k > 1) {
+        *p++ = '.';
+        std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
+        p += k - 1;
+    }
+    *p++ = 'e';
+    *p++ = n - 1 < 0 ? '-' : '+';
+    auto er = std::to_chars(p, p + 8, std::abs(n - 1));
+    return er.ptr;
+}
+
+void append_js_number(std::string& out, double value) {
+    char buf[MAX_JS_NUMBER_CHARS];
+    char* end = write_js_number(buf, value);
+    out.append(buf, end);
+}
+
+}  // namespace stralo::json_text
