@@ -7,12 +7,15 @@
 import type { Borehole, Site } from '../../records/records';
 import type { Store } from '../../state/store.svelte';
 import { foldDiacritics, siteSearchText } from './search';
+import { holeTextNumbers } from './searchTexts';
 
 export interface CatalogueHole {
   /** The record in the store. */
   live: Borehole;
   /** The data searched and shown: as loaded while never opened, else `live`. */
   shown: Borehole;
+  /** The numbers of a closed borehole's name and purpose (see holeTextNumbers); an open one's are read each time. */
+  numbers: [name: number, purpose: number] | null;
 }
 
 export interface CatalogueSite {
@@ -32,7 +35,10 @@ export function searchCatalogue(s: Pick<Store, 'sites' | 'tabs' | 'asLoaded'>): 
     text: siteSearchText(site),
     foldedCode: foldDiacritics(site.code),
     foldedName: foldDiacritics(site.name),
-    holes: site.boreholes.map((live) => ({ live, shown: s.asLoaded(live) })),
+    holes: site.boreholes.map((live) => {
+      const shown = s.asLoaded(live);
+      return { live, shown, numbers: shown === live ? null : holeTextNumbers(shown) };
+    }),
   }));
 }
 

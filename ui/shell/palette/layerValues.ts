@@ -122,11 +122,14 @@ export function layerValueSearch(tokens: readonly string[]): (b: Borehole) => bo
     if (within < 0) for (let n = 0; n < tested; n++) check(n);
     else for (const n of previous.hits[within]) check(n);
   }
+  const hits = query.hits.slice(0, 31);
   const need = searched.length >= 31 ? 0x7fffffff : (1 << searched.length) - 1;
   return (b) => {
     const mine = valueNumbers(b);
     // Values seen since the previous query, or first in this borehole.
     testNew();
+    // Every value is tested by now: a token that none holds rules out all.
+    for (let k = 0; k < hits.length; k++) if (hits[k].length === 0) return false;
     let found = 0;
     for (let i = 0; i < mine.length; i++) {
       found |= bits[mine[i]];

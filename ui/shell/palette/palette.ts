@@ -10,7 +10,7 @@ import type { Store } from '../../state/store.svelte';
 import { isClosed, searchCatalogue, type CatalogueSite } from './catalogue';
 import { foldDiacritics, formatDepth, matchesTokens, searchTokens } from './search';
 import { layerValueSearch, valueNumbers } from './layerValues';
-import { holeText, layerText } from './searchTexts';
+import { holeTexts, layerText, numberedText, numberedTextSearch } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
 
@@ -103,17 +103,32 @@ export function paletteItems(s: PaletteStore, catalogue: readonly CatalogueSite[
   if (!empty) {
     const group = exact ? `Vrty lokality ${siteLabel(exact.site)}` : 'Vrty';
     let count = 0;
+    const textBits = numberedTextSearch(tokens);
+    // Up to 31 tokens, a kept text answers for all of them at once (a bit each).
+    const byBits = tokens.length <= 31;
     for (const { site, text: siteText, holes } of exact ? [exact] : catalogue) {
       if (count >= MAX_HOLES) break;
       // A token holds no blank, so it is in the site's text or in the
       // borehole's: those the site's text lacks are looked for in each borehole.
-      const left = exact ? [] : tokens.filter((t) => !siteText.includes(t));
+      const left: string[] = [];
+      let leftBits = 0;
+      if (!exact) {
+        tokens.forEach((t, k) => {
+          if (siteText.includes(t)) return;
+          left.push(t);
+          if (k < 31) leftBits |= 1 << k;
+        });
+      }
       for (const hole of holes) {
         if (count >= MAX_HOLES) break;
-        const { live, shown: b } = hole;
+        const { live, shown: b, numbers } = hole;
         if (left.length > 0) {
-          const text = holeText(b, isClosed(hole));
-          if (!left.every((t) => text.includes(t))) continue;
+          if (numbers && byBits) {
+            if (((textBits(numbers[0]) | textBits(numbers[1])) & leftBits) !== leftBits) continue;
+          } else {
+            const [name, purpose] = numbers ? numbers.map(numberedText) : holeTexts(b);
+            if (!left.every((t) => name.includes(t) || purpose.includes(t))) continue;
+          }
         }
         count++;
         const id = b.id;
@@ -210,10 +225,10 @@ export function paletteItems(s: PaletteStore, catalogue: readonly CatalogueSite[
 const WARM_SLICE_MS = 8;
 
 /**
- * Folds and keeps the texts of every closed borehole a slice at a time
- * while the quick search is open, so that the first keys that search every
- * layer find them ready rather than fold the whole project at once. Stops
- * when `wanted` turns false or all are kept.
+ * Lists and folds the layer values of every closed borehole a slice at a
+ * time while the quick search is open, so that the first keys that search
+ * every layer find them ready rather than read the whole project at once.
+ * Stops when `wanted` turns false or all are kept.
  */
 export function warmSearchTexts(catalogue: readonly CatalogueSite[], wanted: () => boolean): void {
   const closed = catalogue.flatMap((c) => c.holes.filter(isClosed));
@@ -222,9 +237,7 @@ export function warmSearchTexts(catalogue: readonly CatalogueSite[], wanted: () 
     if (!wanted()) return;
     const until = performance.now() + WARM_SLICE_MS;
     while (next < closed.length && performance.now() < until) {
-      const b = closed[next++].shown;
-      holeText(b, true);
-      valueNumbers(b);
+      valueNumbers(closed[next++].shown);
     }
     if (next < closed.length) setTimeout(slice, 0);
   };
