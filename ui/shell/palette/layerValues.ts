@@ -62,7 +62,8 @@ export function valueNumbers(b: Borehole): Int32Array {
     list(layer.stratigraphy);
     list(layer.classification);
   }
-  kept = Int32Array.from(listed);
+  kept = new Int32Array(listed.length);
+  for (let i = 0; i < listed.length; i++) kept[i] = listed[i];
   keptNumbers.set(b, kept);
   return kept;
 }
