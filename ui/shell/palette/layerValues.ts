@@ -68,9 +68,6 @@ export function valueNumbers(b: Borehole): Int32Array {
   return kept;
 }
 
-/** True once the value numbers of this closed borehole are kept. */
-export const valuesKept = (b: Borehole): boolean => keptNumbers.has(b);
-
 // Per number, one bit per token (the first 31) that the value holds. Only
 // the values in `hits` have bits set, so the next query clears just those.
 let bits = new Uint32Array(1024);
