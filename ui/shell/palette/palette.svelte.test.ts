@@ -83,6 +83,11 @@ describe('palette results', () => {
     expect(holes.map((i) => [i.group, i.key, i.meta, i.right])).toEqual([
       ['Vrty', 'ha1', '2026-052 · Bytový dům Libeň · Inženýrskogeologický průzkum', '4,00 m · přepnout'],
     ]);
+    // Name and purpose in any order; a token does not run from one into the other.
+    s.paletteQuery = 'PRŮZKUM j-1';
+    expect(paletteItems(s).filter((i) => i.kind === 'hole').map((i) => i.key)).toEqual(['ha1']);
+    s.paletteQuery = 'j-1inzenyrsko';
+    expect(paletteItems(s).filter((i) => i.kind === 'hole')).toEqual([]);
     s.paletteQuery = 'liben';
     expect(summary(paletteItems(s))).toEqual([
       'Lokality|Bytový dům Libeň|2 vrtů ›',
@@ -205,5 +210,24 @@ describe('palette reads of boreholes', () => {
     expect(paletteItems(s).filter((i) => i.kind === 'layer').map((i) => i.key)).toEqual(['lL4']);
     s.paletteQuery = 'jil';
     expect(paletteItems(s).filter((i) => i.kind === 'layer').map((i) => i.key)).toEqual(['lL2', 'lL3']);
+  });
+});
+
+describe('palette results from kept texts', () => {
+  it('closed boreholes (searched in their kept texts) give the entries that the same boreholes give open', () => {
+    const parsed = fixture();
+    parsed[1].boreholes[1].purpose = 'Průzkum ΟΔΟΣ';
+    const closed = storeWith(JSON.parse(JSON.stringify(parsed)));
+    closed.rememberSaved(closed.sites, parsed);
+    const open = storeWith(JSON.parse(JSON.stringify(parsed)));
+    const many = Array.from({ length: 33 }, () => 'j').join(' ');
+    const queries = ['j-1', 'J-1 průzkum', 'pruzkum j', 'kladno průzkum', 'οδος', 'οδοσ', 'j-1inzenyrsko', 'sterk', 'sterk sedy', 'sted', 'g3 kvarter', many, `${many} pruzkum`, `${many} zlato`];
+    // Twice over, so that texts tested in one query are answered again in a later one.
+    for (const query of [...queries, ...queries]) {
+      closed.paletteQuery = open.paletteQuery = query;
+      expect(paletteItems(closed).map((i) => i.key), query).toEqual(paletteItems(open).map((i) => i.key));
+    }
+    closed.paletteQuery = 'průzkum';
+    expect(paletteItems(closed).filter((i) => i.kind === 'hole').map((i) => i.key)).toEqual(['ha1', 'hb2']);
   });
 });

@@ -1,13 +1,16 @@
-// The results of the quick search, built afresh from the store on every change:
-// open tabs, sites, boreholes, layer descriptions and a few commands.
-// Boreholes and layers are read from the data as loaded wherever a
-// borehole was never opened (`asLoaded`), so a search observes none of their
-// fields and builds nothing lasting beyond their folded texts.
-import { layerTop, type Borehole, type Site } from '../../records/records';
+// The results of the quick search, built afresh on every change: open tabs,
+// sites, boreholes, layer descriptions and a few commands. Sites and
+// boreholes are read through the catalogue, and boreholes and layers from the
+// data as loaded wherever a borehole was never opened (`asLoaded`), so a
+// search observes none of their fields and builds nothing lasting beyond
+// their folded texts.
+import { layerTop, type Site } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
 import type { Store } from '../../state/store.svelte';
-import { foldDiacritics, formatDepth, matchesTokens, searchTokens, siteSearchText } from './search';
-import { holeText, layersText, layerText, prefilterTokens, textsKept } from './searchTexts';
+import { isClosed, searchCatalogue, type CatalogueSite } from './catalogue';
+import { foldDiacritics, formatDepth, matchesTokens, searchTokens } from './search';
+import { layerValueSearch, valueNumbers } from './layerValues';
+import { holeTexts, layerText, numberedText, numberedTextSearch } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
 
@@ -52,7 +55,8 @@ export const MAX_LAYERS = 10;
 
 const siteLabel = (site: Site): string => site.code || site.name;
 
-export function paletteItems(s: PaletteStore): PaletteItem[] {
+/** The entries for the store's query; `catalogue` as searchCatalogue gives it for the store. */
+export function paletteItems(s: PaletteStore, catalogue: readonly CatalogueSite[] = searchCatalogue(s)): PaletteItem[] {
   const folded = foldDiacritics(s.paletteQuery.trim());
   const tokens = searchTokens(s.paletteQuery);
   const empty = tokens.length === 0;
@@ -74,15 +78,13 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
     }
   }
 
-  const exact = empty
-    ? undefined
-    : s.sites.find((site) => foldDiacritics(site.code) === folded || foldDiacritics(site.name) === folded);
+  const exact = empty ? undefined : catalogue.find((c) => c.foldedCode === folded || c.foldedName === folded);
 
   if (!exact) {
     const sites = empty
-      ? s.sites.slice(0, MAX_SITES_EMPTY)
-      : s.sites.filter((site) => matchesTokens(siteSearchText(site), tokens)).slice(0, MAX_SITES);
-    for (const site of sites) {
+      ? catalogue.slice(0, MAX_SITES_EMPTY)
+      : catalogue.filter((c) => matchesTokens(c.text, tokens)).slice(0, MAX_SITES);
+    for (const { site } of sites) {
       items.push({
         key: 's' + site.id,
         group: 'Lokality',
@@ -99,17 +101,35 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
   }
 
   if (!empty) {
-    const group = exact ? `Vrty lokality ${siteLabel(exact)}` : 'Vrty';
+    const group = exact ? `Vrty lokality ${siteLabel(exact.site)}` : 'Vrty';
     let count = 0;
-    for (const site of exact ? [exact] : s.sites) {
+    const textBits = numberedTextSearch(tokens);
+    // Up to 31 tokens, a kept text answers for all of them at once (a bit each).
+    const byBits = tokens.length <= 31;
+    for (const { site, text: siteText, holes } of exact ? [exact] : catalogue) {
       if (count >= MAX_HOLES) break;
-      const siteText = exact ? '' : siteSearchText(site);
-      for (const live of site.boreholes) {
+      // A token holds no blank, so it is in the site's text or in the
+      // borehole's: those the site's text lacks are looked for in each borehole.
+      const left: string[] = [];
+      let leftBits = 0;
+      if (!exact) {
+        tokens.forEach((t, k) => {
+          if (siteText.includes(t)) return;
+          left.push(t);
+          if (k < 31) leftBits |= 1 << k;
+        });
+      }
+      for (const hole of holes) {
         if (count >= MAX_HOLES) break;
-        const b = s.asLoaded(live);
-        // A token holds no blank, so it is in the site's text or in the borehole's.
-        const hole = exact ? '' : holeText(b, b !== live);
-        if (!exact && !tokens.every((t) => siteText.includes(t) || hole.includes(t))) continue;
+        const { live, shown: b, numbers } = hole;
+        if (left.length > 0) {
+          if (numbers && byBits) {
+            if (((textBits(numbers[0]) | textBits(numbers[1])) & leftBits) !== leftBits) continue;
+          } else {
+            const [name, purpose] = numbers ? numbers.map(numberedText) : holeTexts(b);
+            if (!left.every((t) => name.includes(t) || purpose.includes(t))) continue;
+          }
+        }
         count++;
         const id = b.id;
         items.push({
@@ -127,12 +147,13 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
 
   if (!empty && !exact) {
     let count = 0;
-    const prefilter = prefilterTokens(tokens);
-    outer: for (const site of s.sites) {
-      for (const live of site.boreholes) {
-        const b = s.asLoaded(live);
-        // Most boreholes are ruled out by one substring test per token.
-        if (!matchesTokens(layersText(b, b !== live), prefilter)) continue;
+    const mayMatch = layerValueSearch(tokens);
+    outer: for (const { site, holes } of catalogue) {
+      for (const hole of holes) {
+        const b = hole.shown;
+        // A closed borehole is mostly ruled out by the values it holds; an
+        // open one is searched as edited.
+        if (isClosed(hole) && !mayMatch(b)) continue;
         for (let i = 0; i < b.layers.length; i++) {
           if (count >= MAX_LAYERS) break outer;
           const layer = b.layers[i];
@@ -204,26 +225,19 @@ export function paletteItems(s: PaletteStore): PaletteItem[] {
 const WARM_SLICE_MS = 8;
 
 /**
- * Folds and keeps the texts of every closed borehole a slice at a time
- * while the quick search is open, so that the first keys that search every
- * layer find them ready rather than fold the whole project at once. Stops
- * when `wanted` turns false or all are kept.
+ * Lists and folds the layer values of every closed borehole a slice at a
+ * time while the quick search is open, so that the first keys that search
+ * every layer find them ready rather than read the whole project at once.
+ * Stops when `wanted` turns false or all are kept.
  */
-export function warmSearchTexts(s: Pick<PaletteStore, 'sites' | 'asLoaded'>, wanted: () => boolean): void {
-  // Read in a task of its own: not from the effect that asked, which would
-  // then follow every borehole.
-  let closed: Borehole[] | null = null;
+export function warmSearchTexts(catalogue: readonly CatalogueSite[], wanted: () => boolean): void {
+  const closed = catalogue.flatMap((c) => c.holes.filter(isClosed));
   let next = 0;
   const slice = () => {
     if (!wanted()) return;
-    // Only data as loaded is kept; an open borehole is a live record.
-    closed ??= s.sites.flatMap((site) => site.boreholes.map((live) => s.asLoaded(live)).filter((b, i) => b !== site.boreholes[i]));
     const until = performance.now() + WARM_SLICE_MS;
     while (next < closed.length && performance.now() < until) {
-      const b = closed[next++];
-      if (textsKept(b)) continue;
-      holeText(b, true);
-      layersText(b, true);
+      valueNumbers(closed[next++].shown);
     }
     if (next < closed.length) setTimeout(slice, 0);
   };

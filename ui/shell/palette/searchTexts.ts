@@ -1,124 +1,74 @@
-// The folded search texts of boreholes, for the quick search. A borehole
-// that was never opened is read from its data as loaded, which does not
-// change while it stays closed: its texts are folded once and kept beside
-// that data, so a key costs a few substring tests per borehole instead of
-// folding every layer of the project again. A borehole open for editing is
-// folded afresh each time.
+// The folded texts of boreholes, for the quick search. A borehole that was
+// never opened is read from its data as loaded, which does not change while
+// it stays closed. Boreholes share their names and purposes ("J-1",
+// "inženýrskogeologický vrt"), so each distinct one is folded once, kept for
+// the project under a number, and tested once per query (the layer values
+// are kept apart, see layerValues). A borehole open for editing is folded
+// afresh each time.
 import type { Borehole, Layer } from '../../records/records';
 import { foldDiacritics } from './search';
-
-const keptHoles = new WeakMap<Borehole, string>();
-const keptLayers = new WeakMap<Borehole, string>();
 
 /** The searched text of one layer, folded. */
 export function layerText(layer: Pick<Layer, 'description' | 'stratigraphy' | 'classification'>): string {
   return foldDiacritics(`${layer.description} ${layer.stratigraphy} ${layer.classification}`);
 }
 
-const holeTextOf = (b: Borehole): string => foldDiacritics(`${b.name} ${b.purpose}`);
+const numbers = new Map<string, number>();
+const folded: string[] = [];
 
-// Folding a borehole's texts a character at a time into one buffer makes one
-// string per borehole, where folding them as text makes three copies on the
-// way (decomposed, without marks, lower-cased) for the collector to clear.
-// A character folds alone as it does inside a text, but for final sigma,
-// which counts as sigma here (see prefilterTokens), and for the texts that
-// FOLDED_WHOLE names.
-// Per UTF-16 unit: 0 not yet known, else 1 + the one unit it folds to, or
-// NONE when it folds to nothing, or MANY when to several (kept in `many`).
-const NONE = 0x10001;
-const MANY = 0x10002;
-const folds = new Uint32Array(0x10000);
-const many = new Map<number, number[]>();
-function foldOf(code: number): number {
-  const f = folds[code];
-  if (f !== 0) return f;
-  const units = [...foldDiacritics(String.fromCharCode(code))].map((c) => (c === 'ς' ? 0x3c3 : c.charCodeAt(0)));
-  const known = units.length === 0 ? NONE : units.length === 1 ? 1 + units[0] : MANY;
-  if (known === MANY) many.set(code, units);
-  folds[code] = known;
-  return known;
-}
-
-let buffer = new Uint16Array(1 << 14);
-let length = 0;
-function put(code: number): void {
-  if (length === buffer.length) {
-    const grown = new Uint16Array(buffer.length * 2);
-    grown.set(buffer);
-    buffer = grown;
+function numberOf(text: string): number {
+  let n = numbers.get(text);
+  if (n === undefined) {
+    n = folded.length;
+    numbers.set(text, n);
+    folded.push(foldDiacritics(text));
   }
-  buffer[length++] = code;
-}
-
-// Marks (which decomposition may reorder) and characters beyond the basic
-// plane (whose case the units alone do not show): such a text folds whole.
-const FOLDED_WHOLE = /\p{M}|[^\u0000-\uFFFF]|[\uD800-\uDFFF]/u;
-
-function putFolded(text: string): void {
-  if (FOLDED_WHOLE.test(text)) {
-    const folded = foldDiacritics(text);
-    for (let i = 0; i < folded.length; i++) put(folded.charCodeAt(i) === 0x3c2 ? 0x3c3 : folded.charCodeAt(i));
-    return;
-  }
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c < 0x80) {
-      put(c >= 0x41 && c <= 0x5a ? c + 32 : c);
-      continue;
-    }
-    const f = foldOf(c);
-    if (f === MANY) for (const u of many.get(c)!) put(u);
-    else if (f !== NONE) put(f - 1);
-  }
-}
-
-function bufferText(): string {
-  const pieces: string[] = [];
-  for (let at = 0; at < length; at += 8192) {
-    pieces.push(String.fromCharCode.apply(null, buffer.subarray(at, Math.min(length, at + 8192)) as unknown as number[]));
-  }
-  return pieces.join('');
+  return n;
 }
 
 /**
- * Every distinct searched value of the layers (description, stratigraphy,
- * classification), folded, one a line. A token holds no white space, so it
- * cannot run across two values: a layer can match only where each token
- * (see prefilterTokens) occurs in this text.
+ * The numbers of a closed borehole's name and purpose. A token holds no
+ * blank, so it is in the two joined by a space exactly when it is in one of
+ * them.
  */
-function layersTextOf(b: Borehole): string {
-  const values = new Set<string>();
-  for (const layer of b.layers) {
-    values.add(layer.description);
-    values.add(layer.stratigraphy);
-    values.add(layer.classification);
-  }
-  length = 0;
-  for (const value of values) {
-    if (length > 0) put(0x0a);
-    putFolded(value);
-  }
-  return bufferText();
-}
+export const holeTextNumbers = (b: Borehole): [name: number, purpose: number] => [numberOf(b.name), numberOf(b.purpose)];
 
-/** The tokens as layersText is searched for them (final sigma as sigma). */
-export const prefilterTokens = (tokens: readonly string[]): string[] => tokens.map((t) => t.replace(/ς/g, 'σ'));
+/** The folded text of a number from holeTextNumbers. */
+export const numberedText = (n: number): string => folded[n];
 
-function kept(map: WeakMap<Borehole, string>, b: Borehole, unchanging: boolean, make: (b: Borehole) => string): string {
-  if (!unchanging) return make(b);
-  let text = map.get(b);
-  if (text === undefined) map.set(b, (text = make(b)));
-  return text;
+/** A borehole's name and purpose, each folded afresh (an open borehole's). */
+export const holeTexts = (b: Borehole): [name: string, purpose: string] => [foldDiacritics(b.name), foldDiacritics(b.purpose)];
+
+// Per number: which of the query's first 31 tokens the text holds, worked
+// out on first need in each query (`testedIn` says in which).
+let bits = new Uint32Array(256);
+let testedIn = new Int32Array(256);
+let generation = 0;
+
+function grow(size: number): void {
+  const grownBits = new Uint32Array(Math.max(size, bits.length * 2));
+  const grownTested = new Int32Array(grownBits.length);
+  grownBits.set(bits);
+  grownTested.set(testedIn);
+  [bits, testedIn] = [grownBits, grownTested];
 }
 
 /**
- * A borehole's name and purpose, folded. `unchanging` says that the data is
- * as loaded and stays so (the borehole is closed); only then is it kept.
+ * Starts a query and returns, for a number from holeTextNumbers, a bit per
+ * token (bit k for tokens[k], the first 31 only) that its text holds. One
+ * query at a time: the result answers for the tokens last given here.
  */
-export const holeText = (b: Borehole, unchanging: boolean): string => kept(keptHoles, b, unchanging, holeTextOf);
-
-/** The folded text of a borehole's layers (see layersTextOf); kept as holeText is. */
-export const layersText = (b: Borehole, unchanging: boolean): string => kept(keptLayers, b, unchanging, layersTextOf);
-
-/** True once the texts of this closed borehole are kept. */
-export const textsKept = (b: Borehole): boolean => keptLayers.has(b) && keptHoles.has(b);
+export function numberedTextSearch(tokens: readonly string[]): (n: number) => number {
+  generation++;
+  const asked = generation;
+  return (n) => {
+    if (n >= bits.length) grow(n + 1);
+    if (testedIn[n] === asked) return bits[n];
+    const text = folded[n];
+    let found = 0;
+    for (let k = 0; k < tokens.length && k < 31; k++) if (text.includes(tokens[k])) found |= 1 << k;
+    bits[n] = found;
+    testedIn[n] = asked;
+    return found;
+  };
+}
