@@ -7,27 +7,16 @@
 // a borehole then passes when every token is in one of its values, and only
 // its layers are folded and tested one by one.
 import type { Borehole } from '../../records/records';
+import { BIT_TOKENS, NumberedTexts, tokenBits, withRoom } from './numberedTexts';
 import { foldDiacritics } from './search';
 
 // Final sigma counts as sigma here: a value folded alone may end in a word
 // that goes on in the layer's text, where it folds to σ.
 const sigma = (folded: string): string => folded.replace(/ς/g, 'σ');
 
-/** Number of each distinct value seen, in the order first seen. */
-const numbers = new Map<string, number>();
-/** The folded value of each number. */
-const folded: string[] = [];
+/** Each distinct value seen, folded. */
+const values = new NumberedTexts((value) => sigma(foldDiacritics(value)));
 const keptNumbers = new WeakMap<Borehole, Int32Array>();
-
-function numberOf(value: string): number {
-  let n = numbers.get(value);
-  if (n === undefined) {
-    n = folded.length;
-    numbers.set(value, n);
-    folded.push(sigma(foldDiacritics(value)));
-  }
-  return n;
-}
 
 // Which values a borehole already listed: a stamp per number, new for each
 // borehole, instead of a set made and dropped per borehole.
@@ -36,12 +25,8 @@ let stamp = 0;
 const listed: number[] = [];
 
 function list(value: string): void {
-  const n = numberOf(value);
-  if (n >= listedIn.length) {
-    const grown = new Int32Array(Math.max(n + 1, listedIn.length * 2));
-    grown.set(listedIn);
-    listedIn = grown;
-  }
+  const n = values.numberOf(value);
+  listedIn = withRoom(listedIn, n + 1);
   if (listedIn[n] === stamp) return;
   listedIn[n] = stamp;
   listed.push(n);
@@ -68,31 +53,22 @@ export function valueNumbers(b: Borehole): Int32Array {
   return kept;
 }
 
-// Per number, one bit per token (the first 31) that the value holds. Only
+// Per number, one bit per token (the first BIT_TOKENS) that the value holds. Only
 // the values in `hits` have bits set, so the next query clears just those.
 let bits = new Uint32Array(1024);
 let tested = 0;
 let query: { tokens: string[]; hits: number[][] } = { tokens: [], hits: [] };
 
 function test(n: number): void {
-  if (n >= bits.length) {
-    const grown = new Uint32Array(Math.max(n + 1, bits.length * 2));
-    grown.set(bits);
-    bits = grown;
-  }
-  const text = folded[n];
-  const { tokens, hits } = query;
-  for (let k = 0; k < tokens.length && k < 31; k++) {
-    if (text.includes(tokens[k])) {
-      bits[n] |= 1 << k;
-      hits[k].push(n);
-    }
-  }
+  bits = withRoom(bits, n + 1);
+  const found = tokenBits(values.text(n), query.tokens);
+  bits[n] |= found;
+  for (let k = 0; k < query.hits.length && k < BIT_TOKENS; k++) if (found & (1 << k)) query.hits[k].push(n);
 }
 
 /** Tests the values seen since the last test against the query. */
 function testNew(): void {
-  while (tested < folded.length) test(tested++);
+  while (tested < values.size) test(tested++);
 }
 
 /**
@@ -106,13 +82,13 @@ export function layerValueSearch(tokens: readonly string[]): (b: Borehole) => bo
   for (const hit of previous.hits) for (const n of hit) bits[n] = 0;
   const searched = tokens.map(sigma);
   query = { tokens: searched, hits: searched.map(() => []) };
-  for (let k = 0; k < searched.length && k < 31; k++) {
+  for (let k = 0; k < searched.length && k < BIT_TOKENS; k++) {
     // A token that contains one of the previous query's can only be in the
     // values that held that one (the values seen since are tested below).
-    const within = previous.tokens.findIndex((t, i) => i < 31 && searched[k].includes(t));
+    const within = previous.tokens.findIndex((t, i) => i < BIT_TOKENS && searched[k].includes(t));
     const hit = query.hits[k];
     const check = (n: number) => {
-      if (folded[n].includes(searched[k])) {
+      if (values.text(n).includes(searched[k])) {
         bits[n] |= 1 << k;
         hit.push(n);
       }
@@ -120,8 +96,8 @@ export function layerValueSearch(tokens: readonly string[]): (b: Borehole) => bo
     if (within < 0) for (let n = 0; n < tested; n++) check(n);
     else for (const n of previous.hits[within]) check(n);
   }
-  const hits = query.hits.slice(0, 31);
-  const need = searched.length >= 31 ? 0x7fffffff : (1 << searched.length) - 1;
+  const hits = query.hits.slice(0, BIT_TOKENS);
+  const need = searched.length >= BIT_TOKENS ? 0x7fffffff : (1 << searched.length) - 1;
   return (b) => {
     const mine = valueNumbers(b);
     // Values seen since the previous query, or first in this borehole.

@@ -10,6 +10,7 @@ import type { Store } from '../../state/store.svelte';
 import { isClosed, searchCatalogue, type CatalogueSite } from './catalogue';
 import { foldDiacritics, formatDepth, matchesTokens, searchTokens } from './search';
 import { layerValueSearch, valueNumbers } from './layerValues';
+import { BIT_TOKENS } from './numberedTexts';
 import { holeTexts, layerText, numberedText, numberedTextSearch } from './searchTexts';
 
 export type PaletteKind = 'tab' | 'site' | 'hole' | 'layer' | 'cmd';
@@ -104,8 +105,8 @@ export function paletteItems(s: PaletteStore, catalogue: readonly CatalogueSite[
     const group = exact ? `Vrty lokality ${siteLabel(exact.site)}` : 'Vrty';
     let count = 0;
     const textBits = numberedTextSearch(tokens);
-    // Up to 31 tokens, a kept text answers for all of them at once (a bit each).
-    const byBits = tokens.length <= 31;
+    // Up to BIT_TOKENS tokens, a kept text answers for all of them at once (a bit each).
+    const byBits = tokens.length <= BIT_TOKENS;
     for (const { site, text: siteText, holes } of exact ? [exact] : catalogue) {
       if (count >= MAX_HOLES) break;
       // A token holds no blank, so it is in the site's text or in the
@@ -116,7 +117,7 @@ export function paletteItems(s: PaletteStore, catalogue: readonly CatalogueSite[
         tokens.forEach((t, k) => {
           if (siteText.includes(t)) return;
           left.push(t);
-          if (k < 31) leftBits |= 1 << k;
+          if (k < BIT_TOKENS) leftBits |= 1 << k;
         });
       }
       for (const hole of holes) {
