@@ -1,6 +1,7 @@
 #include "lib/storage_worker.hpp"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace stralo {
@@ -10,19 +11,19 @@ StorageWorker::StorageWorker(DbState& db) : db_(db), thread_([this] { loop(); })
 StorageWorker::~StorageWorker() { finish(); }
 
 void StorageWorker::post(std::string name, nlohmann::json args, Done done) {
-    {
-        std::lock_guard guard(mutex_);
-        if (finishing_) return;
-        queue_.push_back({std::move(name), std::move(args), std::move(done), nullptr});
-    }
-    wake_.notify_one();
+    post_job(
+        [name = std::move(name), args = std::move(args)](DbState& db) {
+            std::optional<CommandAnswer> answer = dispatch_command(db, name, args);
+            return answer ? std::move(*answer) : CommandAnswer::error(command_not_found_text(name));
+        },
+        std::move(done));
 }
 
 void StorageWorker::post_job(Job job, Done done) {
     {
         std::lock_guard guard(mutex_);
         if (finishing_) return;
-        queue_.push_back({std::string(), nlohmann::json(), std::move(done), std::move(job)});
+        queue_.push_back({std::move(job), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -57,12 +58,7 @@ void StorageWorker::loop() {
             request = std::move(queue_.front());
             queue_.pop_front();
         }
-        if (request.job) {
-            request.done(run_job(request.job));
-            continue;
-        }
-        std::optional<CommandAnswer> answer = dispatch_command(db_, request.name, request.args);
-        request.done(answer ? std::move(*answer) : CommandAnswer::error(command_not_found_text(request.name)));
+        request.done(run_job(request.job));
     }
 }
 

@@ -45,10 +45,8 @@ public:
 
 private:
     struct Request {
-        std::string name;
-        nlohmann::json args;
+        Job job;
         Done done;
-        Job job;  // when set, runs instead of the named command
     };
     void loop();
     CommandAnswer run_job(const Job& job);

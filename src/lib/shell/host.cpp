@@ -223,15 +223,20 @@ gboolean deliver_pending_answer(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A storage command (db_*) of the page: run by the worker, answered later on
-// the window's thread (the reply and the page's objects belong to it).
-void post_storage_command(const std::string& cmd, const json& args, ReplyPtr reply) {
-  if (!host().storage) return reply->answer(Answer::error(missing_state_text(cmd)));
-  host().storage->post(cmd, args, [reply = std::move(reply)](CommandAnswer a) mutable {
+// What the worker calls with an answer: the answer goes to the page on the
+// window's thread (the reply and the page's objects belong to it).
+StorageWorker::Done answer_on_window_thread(ReplyPtr reply) {
+  return [reply = std::move(reply)](CommandAnswer a) mutable {
     // The reply moves on with the answer: it must not be released here.
     auto* pending = new PendingAnswer{std::move(reply), std::move(a)};
     g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending_answer, pending, nullptr);
-  });
+  };
+}
+
+// A storage command (db_*) of the page: run by the worker, answered later.
+void post_storage_command(const std::string& cmd, const json& args, ReplyPtr reply) {
+  if (!host().storage) return reply->answer(Answer::error(missing_state_text(cmd)));
+  host().storage->post(cmd, args, answer_on_window_thread(std::move(reply)));
 }
 
 // The exchange file written from the database (exchange_export.hpp). The
@@ -249,11 +254,7 @@ void export_exchange_file(const json& args, const ReplyPtr& reply) {
         auto failed = write_exchange_file(db, path, *shared);
         return failed ? CommandAnswer::error(*failed) : CommandAnswer::json("null");
       },
-      [reply = ReplyPtr(reply)](CommandAnswer a) mutable {
-        // As for the storage commands: the reply is released on the window's thread only.
-        auto* pending = new PendingAnswer{std::move(reply), std::move(a)};
-        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending_answer, pending, nullptr);
-      });
+      answer_on_window_thread(reply));
 }
 
 // A storage command (db_*), run on the file.
