@@ -1,6 +1,7 @@
 #include "lib/json/js_number.hpp"
 
-#include <charconv>
+#include "lib/json/json_text.hpp"
+
 #include <cmath>
 #include <cstring>
 
@@ -21,22 +22,11 @@ char* write_js_number(char* p, double value) {
     }
     // The shortest round-trip digits and their decimal exponent; the layout
     // below follows the script's Number to string.
-    char sci[40];
-    auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    char digits[24];
-    int k = 0;
-    const char* s = sci;
-    for (; s != res.ptr && *s != 'e'; ++s)
-        if (*s != '.') digits[k++] = *s;
-    int exponent = 0;
-    if (s != res.ptr) {
-        ++s;  // 'e'
-        if (*s == '+') ++s;
-        std::from_chars(s, res.ptr, exponent);
-    }
-    while (k > 1 && digits[k - 1] == '0') --k;
+    const ShortestDigits d = shortest_digits(value);
+    const char* digits = d.digits;
+    const int k = d.count;
     // The value is 0.digits × 10^n.
-    const int n = exponent + 1;
+    const int n = d.exponent + 1;
     if (k <= n && n <= 21) {
         std::memcpy(p, digits, static_cast<std::size_t>(k));
         p += k;
@@ -58,16 +48,7 @@ char* write_js_number(char* p, double value) {
         std::memcpy(p, digits, static_cast<std::size_t>(k));
         return p + k;
     }
-    *p++ = digits[0];
-    if (k > 1) {
-        *p++ = '.';
-        std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
-        p += k - 1;
-    }
-    *p++ = 'e';
-    *p++ = n - 1 < 0 ? '-' : '+';
-    auto er = std::to_chars(p, p + 8, std::abs(n - 1));
-    return er.ptr;
+    return write_exponent_form(p, d);
 }
 
 void append_js_number(std::string& out, double value) {

@@ -61,6 +61,35 @@ char* write_string(char* p, std::string_view text) {
     return p;
 }
 
+ShortestDigits shortest_digits(double positive) {
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, positive, std::chars_format::scientific);
+    ShortestDigits d{};
+    const char* s = sci;
+    for (; s != res.ptr && *s != 'e'; ++s)
+        if (*s != '.') d.digits[d.count++] = *s;
+    if (s != res.ptr) {
+        ++s;  // 'e'
+        if (*s == '+') ++s;
+        std::from_chars(s, res.ptr, d.exponent);
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
+char* write_exponent_form(char* p, const ShortestDigits& d) {
+    *p++ = d.digits[0];
+    if (d.count > 1) {
+        *p++ = '.';
+        std::memcpy(p, d.digits + 1, static_cast<std::size_t>(d.count - 1));
+        p += d.count - 1;
+    }
+    *p++ = 'e';
+    *p++ = d.exponent < 0 ? '-' : '+';
+    auto er = std::to_chars(p, p + 8, std::abs(d.exponent));
+    return er.ptr;
+}
+
 char* write_number(char* p, double value) {
     if (!std::isfinite(value)) {
         std::memcpy(p, "null", 4);
@@ -71,29 +100,15 @@ char* write_number(char* p, double value) {
         std::memcpy(p, "0.0", 3);
         return p + 3;
     }
-    // The shortest scientific form gives the significand digits and the
-    // decimal exponent; the layout below is ours.
-    char sci[40];
-    auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    const char* s = sci;
-    const char* end = res.ptr;
-    if (*s == '-') {
+    if (value < 0) {
         *p++ = '-';
-        ++s;
+        value = -value;
     }
-    char digits[24];
-    int n = 0;
-    for (; s != end && *s != 'e'; ++s)
-        if (*s != '.') digits[n++] = *s;
-    int exponent = 0;
-    if (s != end) {
-        ++s;  // 'e'
-        bool exp_negative = *s == '-';
-        if (*s == '+' || *s == '-') ++s;
-        std::from_chars(s, end, exponent);
-        if (exp_negative) exponent = -exponent;
-    }
-    while (n > 1 && digits[n - 1] == '0') --n;
+    // The shortest significand digits and decimal exponent; the layout below is ours.
+    const ShortestDigits d = shortest_digits(value);
+    const char* digits = d.digits;
+    const int n = d.count;
+    const int exponent = d.exponent;
 
     if (exponent >= -5 && exponent <= 15) {
         if (exponent >= 0) {
@@ -119,16 +134,7 @@ char* write_number(char* p, double value) {
         std::memcpy(p, digits, static_cast<std::size_t>(n));
         return p + n;
     }
-    *p++ = digits[0];
-    if (n > 1) {
-        *p++ = '.';
-        std::memcpy(p, digits + 1, static_cast<std::size_t>(n - 1));
-        p += n - 1;
-    }
-    *p++ = 'e';
-    *p++ = exponent < 0 ? '-' : '+';
-    auto er = std::to_chars(p, p + 8, std::abs(exponent));
-    return er.ptr;
+    return write_exponent_form(p, d);
 }
 
 void append_string(std::string& out, std::string_view text) {

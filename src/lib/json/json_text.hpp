@@ -18,6 +18,19 @@ inline constexpr std::size_t max_string_chars(std::size_t bytes) { return 6 * by
 char* write_string(char* out, std::string_view text);
 char* write_number(char* out, double value);
 
+// What both number forms (this one and the script's, js_number.hpp) lay out:
+// the shortest round-trip significand digits of a finite positive value,
+// trailing zeros dropped, and the decimal exponent of the first digit.
+struct ShortestDigits {
+    char digits[24];
+    int count;
+    int exponent;
+};
+ShortestDigits shortest_digits(double positive);
+
+// Writes the exponent form "d.ddde+x" / "de-x" of the digits.
+char* write_exponent_form(char* out, const ShortestDigits& d);
+
 // Appends `text` as a JSON string: quote, backslash and control characters
 // escaped, every other byte (the slash, DEL, UTF-8 letters) copied unchanged.
 void append_string(std::string& out, std::string_view text);
