@@ -17,10 +17,12 @@ Error arg_error(std::string_view key, std::string_view what) {
                  "`: " + std::string(what)};
 }
 
-Result<std::string> text_arg(const json& args, std::string_view key) {
-    auto it = args.find(key);
-    if (it == args.end() || !it->is_string()) return arg_error(key, "expected a string");
-    return it->get<std::string>();
+// A required text argument, read as the file commands read theirs.
+Result<std::string> text_arg(const json& args, const char* key) {
+    std::string error;
+    std::optional<std::string> value = string_arg(args, EXPORT_FILE_COMMAND, key, &error);
+    if (!value) return Error{std::move(error)};
+    return std::move(*value);
 }
 
 // One site: [[key, value], ...], each value a text or null, and the
