@@ -20,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::read_file;
 
 bool has_family(const std::vector<FontFile>& files, const std::string& family) {
   return std::any_of(files.begin(), files.end(), [&](const FontFile& f) { return f.family == family; });

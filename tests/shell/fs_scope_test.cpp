@@ -14,6 +14,7 @@
 #include "lib/startup/app_dirs.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
+#include "temp_dir.hpp"
 #include "lib/files/database_guard.hpp"
 
 namespace stralo::shell {
@@ -22,15 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_file;
+using test::write_file;
 
 // tmp/
 //   home/data/cz.stralo.app/         root (with webview/ excluded)
