@@ -265,10 +265,14 @@ export class Store {
   private deadline: ReturnType<typeof setTimeout> | null = null;
   /** The next try after a failed pass. */
   private retry: ReturnType<typeof setTimeout> | null = null;
-  running = false;
   again = false;
   /** Settles when the running pass ends; null while none runs. */
   private pass: Promise<void> | null = null;
+
+  /** True while a save pass runs. */
+  get running(): boolean {
+    return this.pass !== null;
+  }
 
   /** Settles when the start-up load has ended, whether it succeeded or not. */
   readonly started: Promise<void>;
@@ -792,7 +796,6 @@ export class Store {
       this.again = true;
       return;
     }
-    this.running = true;
     let ended!: () => void;
     this.pass = new Promise((resolve) => (ended = resolve));
     try {
@@ -804,7 +807,6 @@ export class Store {
       // that is freed needs no further edit to get the data saved.
       this.retry ??= setTimeout(() => void this.flush(), SAVE_RETRY_MS);
     } finally {
-      this.running = false;
       this.pass = null;
       ended();
       if (this.again) {
