@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
+import { boreholeDepth, newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
 import { defaultOptions } from '../sheet/options';
-import { fakeStorage, type FakeStorage } from './storage/fakeStorage';
+import { fakeStorage, startInTwoParts, type FakeStorage } from './storage/fakeStorage';
 import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, SAVE_RETRY_MS, Store } from './store.svelte';
 
 vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
@@ -49,6 +49,9 @@ async function started(fake: FakeStorage, notices: string[] = []): Promise<Store
   await store.started;
   return store;
 }
+
+// Taken before the tests fake it: frames in the test page come on its own clock.
+const realSetTimeout = globalThis.setTimeout;
 
 // The timers are fake; Node's setImmediate is not, so it yields to real macrotasks.
 const { setImmediate } = globalThis as unknown as { setImmediate(run: () => void): void };
@@ -815,5 +818,105 @@ describe('a large project', () => {
     store.closeMany([...store.tabs]);
     await autosave(store);
     expect(calls()).toEqual(['setSetting session', 'setSetting session']);
+  });
+});
+
+describe('a start in two parts', () => {
+  /** A start whose boreholes' lists come when `come()` is called; A-2 has two layers. */
+  async function twoPartStart(settings: (sites: Site[]) => Record<string, string> = () => settledSettings(), listsText?: (text: string) => string) {
+    const sites = storedSites();
+    sites[0].boreholes[1].layers.push({ ...newLayer(null), to: 1.5, description: 'písek' }, { ...newLayer(null), to: 7 });
+    let come!: () => void;
+    const fake = fakeStorage({ sites, settings: settings(sites) });
+    startInTwoParts(fake, new Promise<void>((resolve) => (come = resolve)), listsText);
+    const store = new Store(fake, { start: true, notify: () => {} });
+    stores.push(store);
+    return { fake, store, sites, come };
+  }
+
+  /** Lets the first frame pass, so the second part is asked for, and lets it come. */
+  async function listsCome(store: Store, come: () => void): Promise<void> {
+    await vi.advanceTimersByTimeAsync(20);
+    come();
+    await store.whenListsIn();
+    // The rest is read in slices between frames.
+    await vi.advanceTimersByTimeAsync(100);
+  }
+
+  it('shows the sites and depths at once and every borehole whole once its lists have come', async () => {
+    const { store, sites, come } = await twoPartStart();
+    await store.started;
+    expect([store.ready, store.listsIn]).toEqual([true, false]);
+    const [a1, a2] = store.sites[0].boreholes;
+    expect([store.boreholeDepth(a1), store.boreholeDepth(a2)]).toEqual([boreholeDepth(sites[0].boreholes[0]), 7]);
+    expect(store.listsReadable(a2)).toBe(false);
+    // A borehole made meanwhile is the store's own and whole.
+    expect(store.listsReadable(store.addBorehole(store.sites[1]))).toBe(true);
+
+    await listsCome(store, come);
+    expect(store.listsIn).toBe(true);
+    expect(store.listsReadable(a2)).toBe(true);
+    expect(store.boreholeDepth(a2)).toBe(7);
+    sites.forEach((site, s) => site.boreholes.forEach((b, i) => expect(JSON.stringify(store.asLoaded(store.sites[s].boreholes[i]))).toBe(JSON.stringify(b))));
+  });
+
+  it('holds a pass until the lists have come, then saves a borehole moved meanwhile with all its records', async () => {
+    const { fake, store, come } = await twoPartStart();
+    await store.started;
+    const [a1, a2] = store.sites[0].boreholes;
+    store.deleteBorehole(store.sites[0], a1.id);
+    await autosave(store).catch(() => {});
+    expect(fake.log.filter((l) => l.startsWith('save') || l.startsWith('delete'))).toEqual([]);
+
+    await listsCome(store, come);
+    await idle(store);
+    expect(fake.log.filter((l) => l.startsWith('save') || l.startsWith('delete'))).toEqual(['saveBorehole A-2@0', 'deleteBorehole A-1']);
+    expect(fake.boreholes.get(a2.id)?.borehole.layers.map((l) => l.description)).toEqual(['písek', '']);
+  });
+
+  it('opens a borehole asked for early once its lists have come, and its edits are saved', async () => {
+    const { fake, store, come } = await twoPartStart();
+    await store.started;
+    const a2 = store.sites[0].boreholes[1];
+    store.open(a2.id);
+    expect(store.tabs).toEqual([]);
+
+    await listsCome(store, come);
+    expect([store.tabs, store.active]).toEqual([[a2.id], a2.id]);
+    await autosave(store);
+    store.current!.borehole.layers[0].description = 'písek jemný';
+    await autosave(store);
+    expect(fake.boreholes.get(a2.id)?.borehole.layers[0].description).toBe('písek jemný');
+  });
+
+  it('a start with open tabs waits for the lists, so the open boreholes are whole from the first frame', async () => {
+    const session = (sites: Site[]) => settledSettings({ session: JSON.stringify({ tabs: [sites[0].boreholes[1].id], active: sites[0].boreholes[1].id }) });
+    const { store, come } = await twoPartStart(session);
+    await vi.advanceTimersByTimeAsync(20);
+    expect(store.ready).toBe(false);
+    come();
+    await store.started;
+    expect(store.ready).toBe(true);
+    expect(store.current?.borehole.layers.map((l) => l.to)).toEqual([1.5, 7]);
+  });
+
+  it.each([
+    ['the second part fails: the whole load gives the lists', () => { throw new Error('stale'); }, null, ''],
+    ['neither part can be had: the start ends as a failed load', () => { throw new Error('stale'); }, new Error('disk I/O error'), 'Error: disk I/O error'],
+  ])('%s', async (_, listsText, wholeError, loadError) => {
+    const { fake, store, come } = await twoPartStart(undefined, listsText);
+    await store.started;
+    fake.failWhen = (line) => (line === 'loadAll' ? wholeError : null);
+    await vi.advanceTimersByTimeAsync(20);
+    come();
+    await store.whenListsIn().catch(() => {});
+    // The start asks for the second part after the first frame, on the page's own clock.
+    for (let i = 0; i < 100 && store.loadError !== loadError; i++) {
+      await new Promise((resolve) => realSetTimeout(resolve, 5));
+      await vi.advanceTimersByTimeAsync(5);
+    }
+    expect(store.loadError).toBe(loadError);
+    expect(store.listsIn).toBe(loadError === '');
+    if (loadError === '') expect(store.asLoaded(store.sites[0].boreholes[1]).layers.length).toBe(2);
   });
 });

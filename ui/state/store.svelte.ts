@@ -13,6 +13,7 @@ import { storage } from './storage/storage';
 import { withReachableTemplateNames } from './templateNames';
 import { watchDeep } from './watchDeep.svelte';
 import { afterPaint } from './afterPaint';
+import { PendingLists } from './storage/startLists';
 import { isBusy, type DbInfo, type SiteFields, type StorageAdapter } from './storage/storageAdapter';
 import type { ImportBatch } from './output/exchangeText';
 
@@ -56,6 +57,9 @@ export type SettingKey = (typeof SETTING_KEYS)[number];
 
 /** Key of the older local-storage copy, read once at first start and never written. */
 export const LEGACY_KEY = 'stralo-v1';
+
+/** The longest slice of reading the boreholes' lists between frames after a start in two parts. */
+const LIST_SLICE_MS = 8;
 
 /** Quiet time after the last change before a pass runs. */
 export const SAVE_DELAY_MS = 250;
@@ -259,6 +263,15 @@ export class Store {
    * happen only there.
    */
   private loadedRecords = new WeakMap<Borehole, Borehole>();
+  /**
+   * The boreholes of a start in two parts whose lists are still to read;
+   * null once all are read (or when the load came whole).
+   */
+  private pendingLists: PendingLists | null = null;
+  /** False until the lists of a start in two parts have come: until then they cannot be read. */
+  listsIn = $state(true);
+  /** Settles once every borehole's lists can be read; asked for once. */
+  private listsCame: Promise<void> | null = null;
   /** The quiet-time timer of the next pass. */
   timer: ReturnType<typeof setTimeout> | null = null;
   /** Bounds the wait of the first change since the last pass; pending only while `timer` is. */
@@ -311,7 +324,41 @@ export class Store {
 
   /** A borehole's depth (the deepest recorded value), without observing a borehole that was never opened. */
   boreholeDepth(borehole: Borehole): number {
-    return boreholeDepth(this.asLoaded(borehole));
+    const shown = this.asLoaded(borehole);
+    return this.pendingLists?.depthOf(shown) ?? boreholeDepth(shown);
+  }
+
+  /**
+   * True when the borehole's lists can be read now; false only early in a
+   * start in two parts, before they have come.
+   */
+  listsReadable(borehole: Borehole): boolean {
+    return this.listsIn || !(this.pendingLists?.isPending(this.asLoaded(borehole)) ?? false);
+  }
+
+  /**
+   * Settles once every borehole's lists can be read: at once, except early in
+   * a start in two parts, whose second part it then asks for.
+   */
+  whenListsIn(): Promise<void> {
+    const pending = this.pendingLists;
+    if (!pending) return Promise.resolve();
+    this.listsCame ??= pending.come().then(() => {
+      this.listsIn = true;
+      this.readListsWhileIdle(pending);
+    });
+    return this.listsCame;
+  }
+
+  /** Reads the boreholes' lists in short slices between frames, until all are read. */
+  private readListsWhileIdle(pending: PendingLists): void {
+    const slice = () => {
+      if (this.pendingLists !== pending) return;
+      const until = performance.now() + LIST_SLICE_MS;
+      if (pending.readSome(() => performance.now() < until)) this.pendingLists = null;
+      else setTimeout(slice, 0);
+    };
+    setTimeout(slice, 0);
   }
 
   /**
@@ -332,6 +379,19 @@ export class Store {
   open(id: string): void {
     // Made now, before an edit in this same step could reach the record.
     const location = this.find(id);
+    const shown = location && this.asLoaded(location.borehole);
+    if (shown && this.pendingLists?.isPending(shown)) {
+      // Opened once its lists have come; read before the live record is
+      // touched, so every edit goes through the store's own records.
+      if (!this.pendingLists.arrived) {
+        void this.whenListsIn().then(
+          () => this.open(id),
+          () => {},
+        );
+        return;
+      }
+      void shown.layers;
+    }
     if (location) {
       this.keepFingerprint(location.borehole);
       this.loadedRecords.delete(location.borehole);
@@ -518,6 +578,15 @@ export class Store {
     this.ready = true;
     this.startWatcher();
     if (this.startNotice) this.notify(this.startNotice);
+    // The rest of a start in two parts, once the first frame is on screen. A
+    // load that cannot be completed ends like one that failed at once.
+    if (!this.listsIn) {
+      afterPaint(() => {
+        this.whenListsIn().catch((e: unknown) => {
+          this.loadError = String(e);
+        });
+      });
+    }
   }
 
   async loadFromDb(): Promise<void> {
@@ -527,13 +596,13 @@ export class Store {
     // are taken in the order below, so the first failure is the one
     // reported; until then the others count as handled.
     const infoRead = adapter.info();
-    const sitesRead = adapter.loadAll();
+    const sitesRead = adapter.loadStart ? adapter.loadStart() : adapter.loadAll().then((sites) => ({ sites, lists: null }));
     const seededRead = adapter.getSetting('seeded');
     const settingReads = SETTING_KEYS.map((key) => adapter.getSetting(key));
     for (const read of [infoRead, sitesRead, seededRead, ...settingReads]) read.catch(() => {});
 
     this.dbInfo = await infoRead;
-    const loaded = await sitesRead;
+    const { sites: loaded, lists } = await sitesRead;
     const seeded = await seededRead;
 
     if (loaded.length === 0 && !seeded) {
@@ -554,6 +623,10 @@ export class Store {
       this.sites = loaded;
       // The live records, so the watcher knows them as the ones saved.
       this.rememberSaved(this.sites, loaded);
+      if (lists) {
+        this.pendingLists = lists;
+        this.listsIn = false;
+      }
     }
 
     const texts: Partial<Record<SettingKey, string>> = {};
@@ -576,6 +649,8 @@ export class Store {
       this.active = session.active;
       this.pruneTabs();
     }
+    // Open boreholes are watched and edited in full from the first frame.
+    if (!this.listsIn && (this.tabs.length > 0 || this.active !== null)) await this.whenListsIn();
   }
 
   /**
@@ -799,6 +874,8 @@ export class Store {
     let ended!: () => void;
     this.pass = new Promise((resolve) => (ended = resolve));
     try {
+      // A pass may compare any borehole (one moved, say), so all must be readable.
+      await this.whenListsIn();
       await this.flushDb();
       this.save = { status: 'saved', at: localTime(), error: '' };
     } catch (e) {

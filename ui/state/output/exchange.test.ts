@@ -11,6 +11,7 @@ const bridge = vi.hoisted(() => ({
 vi.mock('../storage/bridge', () => ({
   hasBridge: () => true,
   takeStartLoad: () => null,
+  fetchStartLists: () => Promise.reject(new Error('no bridge in tests')),
   invoke: async (cmd: string, args?: Record<string, unknown>) => {
     bridge.calls.push({ cmd, args });
     const answer = bridge.answers[cmd];

@@ -89,6 +89,8 @@ async function exportSites(
 ): Promise<boolean> {
   let note: ProgressNote | null = null;
   try {
+    // Early in a start in two parts, the boreholes' records are still on their way.
+    await target.whenListsIn();
     if (!isDesktop()) {
       note = startProgress('Exportuji…');
       return await saveTextPieces(name, { pieces: documentPieces(plainSites(sites, target, note), rest), maxBytes: MAX_EXCHANGE_BYTES }, 'json', filter);
@@ -146,6 +148,7 @@ export async function importSites(target: Store = pageStore): Promise<void> {
     const source = await openLargeTextFile('json', PROJECT_FILTER, MAX_EXCHANGE_BYTES);
     if (source === null) return;
     note = startProgress('Načítám soubor…');
+    await target.whenListsIn();
     // The ids in use, read as loaded: no borehole is made observable for it.
     const existing = target.sites.map((site) => ({ ...site, boreholes: site.boreholes.map((b) => target.asLoaded(b)) }));
     const messages = importMessages({ source, siteIds: existing.map((s) => s.id), takenIds: [...recordIds(existing)] });

@@ -43,7 +43,7 @@ async function fetchAnswer(path: string): Promise<string> {
 /**
  * The text of the start-up load that index.html's first script asked the
  * host for before the interface's scripts had loaded (the answer of
- * db_load_all), parsed, or null when it asked for none or it was taken
+ * db_load_all, or the first part of a load in two parts), parsed, or null when it asked for none or it was taken
  * already: it is handed out once.
  */
 export function takeStartLoad<T = unknown>(): Promise<T> | null {
@@ -52,6 +52,15 @@ export function takeStartLoad<T = unknown>(): Promise<T> | null {
   if (!asked) return null;
   delete page.straloStartLoad;
   return asked.then((text) => JSON.parse(wellFormedJson(text)) as T);
+}
+
+/**
+ * The text of the second part of a start-up load in two parts: each
+ * borehole's lists, one line each (see startLists). Fails when the host has
+ * none to give, for instance because the file changed after the first part.
+ */
+export function fetchStartLists(): Promise<string> {
+  return fetchAnswer('/.answer/start-lists');
 }
 
 /**

@@ -1,11 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
-import { newBorehole, newSite } from '../../records/records';
+import { newBorehole, newLayer, newSite } from '../../records/records';
+import { twoPartAnswer } from './fakeStorage';
 import { createDesktopStorage, type Invoke } from './desktopStorage';
 
 vi.mock('./bridge', () => ({
   hasBridge: () => false,
   invoke: () => Promise.reject(new Error('no bridge in tests')),
   takeStartLoad: () => null,
+  fetchStartLists: () => Promise.reject(new Error('no bridge in tests')),
 }));
 
 function fakeBridge(answer: unknown = null) {
@@ -57,25 +59,36 @@ describe('desktop storage', () => {
     await expect(failing.saveSite(site, 0)).rejects.toThrow('database is locked');
   });
 
-  it('takes the load that the page asked for as it opened, once, and asks the host after that', async () => {
-    const opened = [newSite('Při otevření')];
+  it('takes the load that the page asked for as it opened, once, in one part or two, and asks the host after that', async () => {
+    const site = newSite('Při otevření');
+    site.boreholes = [newBorehole('J-1')];
+    site.boreholes[0].layers = [{ ...newLayer(null), to: 3 }];
     const later = [newSite('Později')];
-    let asked: Promise<unknown> | null = Promise.resolve(opened);
+    const { heads, lists } = twoPartAnswer([site]);
     const calls: string[] = [];
-    const storage = createDesktopStorage(
-      (async (cmd: string) => {
-        calls.push(cmd);
-        return later;
-      }) as Invoke,
-      () => {
-        const taken = asked;
-        asked = null;
-        return taken as Promise<never> | null;
-      },
-    );
-    expect(await storage.loadAll()).toBe(opened);
-    expect(calls).toEqual([]);
-    expect(await storage.loadAll()).toBe(later);
-    expect(calls).toEqual(['db_load_all']);
+    for (const [opened, parts] of [[[site], 1], [heads, 2]] as const) {
+      let asked: Promise<unknown> | null = Promise.resolve(opened);
+      const storage = createDesktopStorage(
+        (async (cmd: string) => {
+          calls.push(cmd);
+          return later;
+        }) as Invoke,
+        () => {
+          const taken = asked;
+          asked = null;
+          return taken as Promise<never> | null;
+        },
+        async () => lists,
+      );
+      const first = await storage.loadStart!();
+      expect(calls).toEqual([]);
+      expect(first.sites.map((s) => s.name)).toEqual(['Při otevření']);
+      expect(first.lists === null).toBe(parts === 1);
+      await first.lists?.come();
+      expect(JSON.stringify(first.sites)).toBe(JSON.stringify([site]));
+      expect((await storage.loadStart!()).sites).toBe(later);
+      expect(await storage.loadAll()).toBe(later);
+      expect(calls.splice(0)).toEqual(['db_load_all', 'db_load_all']);
+    }
   });
 });

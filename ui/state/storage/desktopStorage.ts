@@ -1,19 +1,33 @@
 // Storage through the desktop shell's database commands. Each operation sends
 // exactly the argument keys the host reads, and nothing else.
 import type { Borehole, Site } from '../../records/records';
-import { invoke, takeStartLoad } from './bridge';
-import type { Batch, DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+import { fetchStartLists, invoke, takeStartLoad } from './bridge';
+import { isHeads, PendingLists, type Heads } from './startLists';
+import type { Batch, DbInfo, SiteFields, StartLoad, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
 /**
  * `startLoad` gives the load that the page asked for as it opened, once; the
- * first loadAll takes it when there is one.
+ * start takes it when there is one. When it is the first of two parts,
+ * `startLists` gives the second.
  */
-export function createDesktopStorage(call: Invoke = invoke, startLoad: () => Promise<Site[]> | null = takeStartLoad): StorageAdapter {
+export function createDesktopStorage(
+  call: Invoke = invoke,
+  startLoad: () => Promise<Heads | Site[]> | null = takeStartLoad,
+  startLists: () => Promise<string> = fetchStartLists,
+): StorageAdapter {
+  const loadAll = () => call<Site[]>('db_load_all');
   return {
     info: () => call<DbInfo>('db_info'),
-    loadAll: () => startLoad() ?? call<Site[]>('db_load_all'),
+    loadAll,
+    loadStart: async (): Promise<StartLoad> => {
+      const asked = startLoad();
+      const answer = asked ? await asked : await loadAll();
+      if (!isHeads(answer)) return { sites: answer, lists: null };
+      const lists = new PendingLists(answer, startLists, loadAll);
+      return { sites: lists.sites, lists };
+    },
     saveSite: async (site: SiteFields, position: number) => {
       await call('db_save_site', { site, position });
     },

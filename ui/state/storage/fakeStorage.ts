@@ -1,6 +1,7 @@
 // An in-memory storage adapter for tests: it logs every call, keeps what was
 // written, and can be told to fail a call or to hold calls until released.
-import type { Borehole, Site } from '../../records/records';
+import { boreholeDepth, type Borehole, type Site } from '../../records/records';
+import { LIST_KEYS, PendingLists, type BoreholeHead, type Heads } from './startLists';
 import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface FakeStorage extends StorageAdapter {
@@ -92,4 +93,51 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
     boreholes.forEach((b, i) => fake.boreholes.set(b.id, { siteId: site.id, borehole: b, position: i }));
   }
   return fake;
+}
+
+/** A start-up load of `sites` in two parts, as the desktop host answers it: the heads and the lists' text. */
+export function twoPartAnswer(sites: readonly Site[]): { heads: Heads; lists: string } {
+  const lines: string[] = [];
+  const heads = copy(sites).map((site) => ({
+    ...site,
+    boreholes: site.boreholes.map((b) => {
+      const lists: Record<string, unknown> = { id: b.id };
+      const head: Record<string, unknown> = {};
+      for (const [key, value] of Object.entries(b)) {
+        if ((LIST_KEYS as readonly string[]).includes(key)) lists[key] = value;
+        else head[key] = value;
+      }
+      lines.push(JSON.stringify(lists));
+      return { ...head, depth: boreholeDepth(b) } as BoreholeHead;
+    }),
+  }));
+  return { heads: { sites: heads }, lists: lines.join('\n') };
+}
+
+/**
+ * Gives the fake the desktop start in two parts: the second part waits for
+ * `lists` and then comes as `listsText` makes it from the right text (or
+ * fails as it throws). Logged as "loadStart" and "startLists".
+ */
+export function startInTwoParts(
+  fake: FakeStorage,
+  lists: Promise<void>,
+  listsText: (text: string) => string = (text) => text,
+): void {
+  fake.loadStart = async () => {
+    fake.log.push('loadStart');
+    const sites = await fake.loadAll();
+    fake.log.pop();
+    const answer = twoPartAnswer(sites);
+    const pending = new PendingLists(
+      answer.heads,
+      async () => {
+        fake.log.push('startLists');
+        await lists;
+        return listsText(answer.lists);
+      },
+      () => fake.loadAll(),
+    );
+    return { sites: pending.sites, lists: pending };
+  };
 }

@@ -2,6 +2,7 @@
 // (the desktop shell's database commands and the browser's IndexedDB) and by
 // the store that uses whichever the page has.
 import type { Borehole, Site } from '../../records/records';
+import type { PendingLists } from './startLists';
 
 /** Storage information as the about dialog shows it. */
 export interface DbInfo {
@@ -30,6 +31,12 @@ export function isBusy(e: unknown): boolean {
   return e instanceof Error && e.message.includes(BUSY_TEXT);
 }
 
+/** The start-up load: the sites, and the lists still to come when they came in two parts. */
+export interface StartLoad {
+  sites: Site[];
+  lists: PendingLists | null;
+}
+
 /** A site as it is written: every field but its boreholes. */
 export type SiteFields = Omit<Site, 'boreholes'>;
 
@@ -48,6 +55,11 @@ export interface StorageAdapter {
   info(): Promise<DbInfo>;
   /** All sites in storage order, each with its boreholes and their child lists. */
   loadAll(): Promise<Site[]>;
+  /**
+   * The start-up load, where it may come in two parts: then `lists` reads the
+   * boreholes' lists, which come after the sites. Without it the start loads all.
+   */
+  loadStart?(): Promise<StartLoad>;
   saveSite(site: SiteFields, position: number): Promise<void>;
   saveBorehole(siteId: string, borehole: Borehole, position: number): Promise<void>;
   /** Writes the sites, then the boreholes, as saveSite and saveBorehole would: all of them or none. */
