@@ -822,10 +822,16 @@ describe('a large project', () => {
 });
 
 describe('a start in two parts', () => {
-  /** A start whose boreholes' lists come when `come()` is called; A-2 has two layers. */
+  /**
+   * A start whose lists come when `come()` is called. The first site's
+   * boreholes come whole; the second has B-1 (a layer) and B-2 (two layers).
+   */
   async function twoPartStart(settings: (sites: Site[]) => Record<string, string> = () => settledSettings(), listsText?: (text: string) => string) {
     const sites = storedSites();
-    sites[0].boreholes[1].layers.push({ ...newLayer(null), to: 1.5, description: 'písek' }, { ...newLayer(null), to: 7 });
+    sites[1].boreholes[0].layers.push({ ...newLayer(null), to: 2, description: 'jíl' });
+    const b2 = newBorehole('B-2');
+    b2.layers.push({ ...newLayer(null), to: 1.5, description: 'písek' }, { ...newLayer(null), to: 7 });
+    sites[1].boreholes.push(b2);
     let come!: () => void;
     const fake = fakeStorage({ sites, settings: settings(sites) });
     startInTwoParts(fake, new Promise<void>((resolve) => (come = resolve)), listsText);
@@ -847,50 +853,51 @@ describe('a start in two parts', () => {
     const { store, sites, come } = await twoPartStart();
     await store.started;
     expect([store.ready, store.listsIn]).toEqual([true, false]);
-    const [a1, a2] = store.sites[0].boreholes;
-    expect([store.boreholeDepth(a1), store.boreholeDepth(a2)]).toEqual([boreholeDepth(sites[0].boreholes[0]), 7]);
-    expect(store.listsReadable(a2)).toBe(false);
+    const [a1] = store.sites[0].boreholes;
+    const [b1, b2] = store.sites[1].boreholes;
+    expect([a1, b1, b2].map((b) => store.boreholeDepth(b))).toEqual([boreholeDepth(sites[0].boreholes[0]), 2, 7]);
+    expect([a1, b1, b2].map((b) => store.listsReadable(b))).toEqual([true, false, false]);
     // A borehole made meanwhile is the store's own and whole.
     expect(store.listsReadable(store.addBorehole(store.sites[1]))).toBe(true);
 
     await listsCome(store, come);
     expect(store.listsIn).toBe(true);
-    expect(store.listsReadable(a2)).toBe(true);
-    expect(store.boreholeDepth(a2)).toBe(7);
+    expect(store.listsReadable(b2)).toBe(true);
+    expect(store.boreholeDepth(b2)).toBe(7);
     sites.forEach((site, s) => site.boreholes.forEach((b, i) => expect(JSON.stringify(store.asLoaded(store.sites[s].boreholes[i]))).toBe(JSON.stringify(b))));
   });
 
   it('holds a pass until the lists have come, then saves a borehole moved meanwhile with all its records', async () => {
     const { fake, store, come } = await twoPartStart();
     await store.started;
-    const [a1, a2] = store.sites[0].boreholes;
-    store.deleteBorehole(store.sites[0], a1.id);
+    const [b1, b2] = store.sites[1].boreholes;
+    store.deleteBorehole(store.sites[1], b1.id);
     await autosave(store).catch(() => {});
     expect(fake.log.filter((l) => l.startsWith('save') || l.startsWith('delete'))).toEqual([]);
 
     await listsCome(store, come);
     await idle(store);
-    expect(fake.log.filter((l) => l.startsWith('save') || l.startsWith('delete'))).toEqual(['saveBorehole A-2@0', 'deleteBorehole A-1']);
-    expect(fake.boreholes.get(a2.id)?.borehole.layers.map((l) => l.description)).toEqual(['písek', '']);
+    expect(fake.log.filter((l) => l.startsWith('save') || l.startsWith('delete'))).toEqual(['saveBorehole B-2@0', 'deleteBorehole B-1']);
+    expect(fake.boreholes.get(b2.id)?.borehole.layers.map((l) => l.description)).toEqual(['písek', '']);
   });
 
   it('opens a borehole asked for early once its lists have come, and its edits are saved', async () => {
     const { fake, store, come } = await twoPartStart();
     await store.started;
-    const a2 = store.sites[0].boreholes[1];
-    store.open(a2.id);
+    const b2 = store.sites[1].boreholes[1];
+    store.open(b2.id);
     expect(store.tabs).toEqual([]);
 
     await listsCome(store, come);
-    expect([store.tabs, store.active]).toEqual([[a2.id], a2.id]);
+    expect([store.tabs, store.active]).toEqual([[b2.id], b2.id]);
     await autosave(store);
     store.current!.borehole.layers[0].description = 'písek jemný';
     await autosave(store);
-    expect(fake.boreholes.get(a2.id)?.borehole.layers[0].description).toBe('písek jemný');
+    expect(fake.boreholes.get(b2.id)?.borehole.layers[0].description).toBe('písek jemný');
   });
 
   it('a start with open tabs waits for the lists, so the open boreholes are whole from the first frame', async () => {
-    const session = (sites: Site[]) => settledSettings({ session: JSON.stringify({ tabs: [sites[0].boreholes[1].id], active: sites[0].boreholes[1].id }) });
+    const session = (sites: Site[]) => settledSettings({ session: JSON.stringify({ tabs: [sites[1].boreholes[1].id], active: sites[1].boreholes[1].id }) });
     const { store, come } = await twoPartStart(session);
     await vi.advanceTimersByTimeAsync(20);
     expect(store.ready).toBe(false);
@@ -917,6 +924,6 @@ describe('a start in two parts', () => {
     }
     expect(store.loadError).toBe(loadError);
     expect(store.listsIn).toBe(loadError === '');
-    if (loadError === '') expect(store.asLoaded(store.sites[0].boreholes[1]).layers.length).toBe(2);
+    if (loadError === '') expect(store.asLoaded(store.sites[1].boreholes[1]).layers.length).toBe(2);
   });
 });

@@ -95,10 +95,13 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
   return fake;
 }
 
-/** A start-up load of `sites` in two parts, as the desktop host answers it: the heads and the lists' text. */
+/**
+ * A start-up load of `sites` in two parts, as the desktop host answers it:
+ * the heads (the first site's boreholes whole) and the lists' text.
+ */
 export function twoPartAnswer(sites: readonly Site[]): { heads: Heads; lists: string } {
   const lines: string[] = [];
-  const heads = copy(sites).map((site) => ({
+  const heads = copy(sites).map((site, s) => ({
     ...site,
     boreholes: site.boreholes.map((b) => {
       const lists: Record<string, unknown> = { id: b.id };
@@ -108,7 +111,7 @@ export function twoPartAnswer(sites: readonly Site[]): { heads: Heads; lists: st
         else head[key] = value;
       }
       lines.push(JSON.stringify(lists));
-      return { ...head, depth: boreholeDepth(b) } as BoreholeHead;
+      return s === 0 ? b : ({ ...head, depth: boreholeDepth(b) } as BoreholeHead);
     }),
   }));
   return { heads: { sites: heads }, lists: lines.join('\n') };

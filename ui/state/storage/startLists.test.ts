@@ -3,7 +3,11 @@ import { newBorehole, newLayer, newRemark, newSample, newSite, newWaterLevel, ty
 import { twoPartAnswer } from './fakeStorage';
 import { ListsNotLoaded, PendingLists } from './startLists';
 
-/** Two sites: "Alfa" with A-1 (a layer, a sample, a water level, a remark) and A-2 (nothing), "Beta" with B-1 (two layers). */
+/**
+ * Two sites: "Alfa" with A-1 (a layer, a sample, a water level, a remark) and
+ * A-2 (nothing), "Beta" with B-1 (two layers) and B-2 (a water level). The
+ * first site's boreholes come whole.
+ */
 function sites(): Site[] {
   const a1 = newBorehole('A-1');
   a1.layers.push({ ...newLayer(null), to: 2.5, description: 'jíl „tuhý“\nšedý' });
@@ -14,8 +18,10 @@ function sites(): Site[] {
   b1.layers.push({ ...newLayer(null), to: 1 }, { ...newLayer(null), to: 6.5 });
   const alfa = newSite('Alfa');
   alfa.boreholes = [a1, newBorehole('A-2')];
+  const b2 = newBorehole('B-2');
+  b2.water.push({ ...newWaterLevel(b2), depth: -1.5 });
   const beta = newSite('Beta');
-  beta.boreholes = [b1];
+  beta.boreholes = [b1, b2];
   return [alfa, beta];
 }
 
@@ -32,13 +38,15 @@ describe('a start-up load in two parts', () => {
   it('gives each borehole its depth and refuses to read its lists before they have come', () => {
     const { original, pending } = twoParts((lists) => Promise.resolve(lists));
     const heads = boreholes(pending.sites);
-    expect(heads.map((b) => pending.depthOf(b))).toEqual([4, 0, 6.5]);
     expect(heads.map((b) => b.name)).toEqual(boreholes(original).map((b) => b.name));
+    expect(heads.map((b) => pending.isPending(b))).toEqual([false, false, true, true]);
+    expect(heads.map((b) => pending.depthOf(b))).toEqual([undefined, undefined, 6.5, -1.5]);
+    // The first site's are whole from the start.
+    expect(JSON.stringify(heads[0])).toBe(JSON.stringify(boreholes(original)[0]));
     expect(pending.arrived).toBe(false);
-    expect(() => heads[0].layers).toThrow(ListsNotLoaded);
-    expect(() => JSON.stringify(heads[1])).toThrow(ListsNotLoaded);
-    expect(() => heads[2].samples.push(newSample(null))).toThrow(ListsNotLoaded);
-    expect(heads.every((b) => pending.isPending(b))).toBe(true);
+    expect(() => heads[2].layers).toThrow(ListsNotLoaded);
+    expect(() => JSON.stringify(heads[3])).toThrow(ListsNotLoaded);
+    expect(() => heads[3].samples.push(newSample(null))).toThrow(ListsNotLoaded);
   });
 
   it.each([
@@ -64,7 +72,7 @@ describe('a start-up load in two parts', () => {
     expect(got[2].layers.map((l) => l.to)).toEqual([1, 6.5]);
     expect([pending.isPending(got[2]), pending.depthOf(got[2])]).toEqual([false, undefined]);
     expect(pending.readSome(() => false)).toBe(false);
-    expect(pending.isPending(got[0])).toBe(true);
+    expect(pending.isPending(got[3])).toBe(true);
     expect(pending.readSome(() => true)).toBe(true);
     expect(pending.arrived).toBe(true);
     // Same fields in the same order, so every text made from them is the same.
@@ -75,17 +83,17 @@ describe('a start-up load in two parts', () => {
   it('refuses a line that belongs to another borehole', async () => {
     const { pending } = twoParts((lists) => Promise.resolve(lists.split('\n').reverse().join('\n')));
     await pending.come();
-    expect(() => boreholes(pending.sites)[0].layers).toThrow(/came as those of/);
+    expect(() => boreholes(pending.sites)[2].layers).toThrow(/came as those of/);
   });
 
   it('gives a borehole that the whole load no longer has no records', async () => {
     const { pending } = twoParts(
       () => Promise.reject(new Error('stale')),
-      () => Promise.resolve(sites().slice(1)),
+      () => Promise.resolve(sites()),
     );
     await pending.come();
-    const [a1] = boreholes(pending.sites);
-    expect([a1.layers, a1.samples, a1.remarks]).toEqual([[], [], []]);
+    const b1 = boreholes(pending.sites)[2];
+    expect([b1.layers, b1.samples, b1.water]).toEqual([[], [], []]);
   });
 
   it('fails when neither part can be had', async () => {

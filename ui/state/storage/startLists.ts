@@ -1,6 +1,7 @@
 // The desktop start-up load in two parts. The host first answers the sites
 // with each borehole's own fields and its depth, which is all the overview
-// shows, and then every borehole's seven lists as one line of JSON each, in
+// shows (the boreholes of the first site, whose strips the overview shows
+// at once, come whole), and then every borehole's seven lists as one line of JSON each, in
 // the same order. Until a borehole's lists are read, its record carries them
 // as accessors that read its line when first asked, so whatever reads a
 // borehole gets its whole data, and nothing can read it as empty: before the
@@ -16,9 +17,9 @@ type Lists = Pick<Borehole, ListKey>;
 
 /** A borehole as the first part holds it: its own fields and its depth. */
 export type BoreholeHead = Omit<Borehole, ListKey> & { depth: number };
-/** The first part of the load. */
+/** The first part of the load: each borehole as a head, or whole (those of the first site). */
 export interface Heads {
-  sites: (Omit<Site, 'boreholes'> & { boreholes: BoreholeHead[] })[];
+  sites: (Omit<Site, 'boreholes'> & { boreholes: (BoreholeHead | Borehole)[] })[];
 }
 
 /** The first part, or the whole load in one part (an array of sites). */
@@ -55,6 +56,12 @@ export class PendingLists {
     for (const site of heads.sites) {
       for (const head of site.boreholes) {
         const record = head as unknown as Borehole;
+        // Those of the first site come whole, to be shown in the first frame;
+        // their lines are in the second part all the same.
+        if (!('depth' in head)) {
+          line++;
+          continue;
+        }
         this.depths.set(record, head.depth);
         delete (head as Partial<BoreholeHead>).depth;
         this.lineOf.set(record, line++);
