@@ -50,9 +50,6 @@ async function started(fake: FakeStorage, notices: string[] = []): Promise<Store
   return store;
 }
 
-// Taken before the tests fake it: frames in the test page come on its own clock.
-const realSetTimeout = globalThis.setTimeout;
-
 // The timers are fake; Node's setImmediate is not, so it yields to real macrotasks.
 const { setImmediate } = globalThis as unknown as { setImmediate(run: () => void): void };
 const macrotask = () => new Promise<void>((resolve) => setImmediate(resolve));
@@ -840,9 +837,9 @@ describe('a start in two parts', () => {
     return { fake, store, sites, come };
   }
 
-  /** Lets the first frame pass, so the second part is asked for, and lets it come. */
+  /** Asks for the second part, as the page does after its first frame, and lets it come. */
   async function listsCome(store: Store, come: () => void): Promise<void> {
-    await vi.advanceTimersByTimeAsync(20);
+    store.loadRest();
     come();
     await store.whenListsIn();
     // The rest is read in slices between frames.
@@ -914,14 +911,9 @@ describe('a start in two parts', () => {
     const { fake, store, come } = await twoPartStart(undefined, listsText);
     await store.started;
     fake.failWhen = (line) => (line === 'loadAll' ? wholeError : null);
-    await vi.advanceTimersByTimeAsync(20);
+    store.loadRest();
     come();
     await store.whenListsIn().catch(() => {});
-    // The start asks for the second part after the first frame, on the page's own clock.
-    for (let i = 0; i < 100 && store.loadError !== loadError; i++) {
-      await new Promise((resolve) => realSetTimeout(resolve, 5));
-      await vi.advanceTimersByTimeAsync(5);
-    }
     expect(store.loadError).toBe(loadError);
     expect(store.listsIn).toBe(loadError === '');
     if (loadError === '') expect(store.asLoaded(store.sites[1].boreholes[1]).layers.length).toBe(2);

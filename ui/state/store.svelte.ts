@@ -350,6 +350,18 @@ export class Store {
     return this.listsCame;
   }
 
+  /**
+   * Asks for the rest of a start in two parts; the page does once its first
+   * frame is on screen. A load that cannot be completed ends like one that
+   * failed at once.
+   */
+  loadRest(): void {
+    if (this.listsIn) return;
+    this.whenListsIn().catch((e: unknown) => {
+      this.loadError = String(e);
+    });
+  }
+
   /** Reads the boreholes' lists in short slices between frames, until all are read. */
   private readListsWhileIdle(pending: PendingLists): void {
     const slice = () => {
@@ -578,15 +590,7 @@ export class Store {
     this.ready = true;
     this.startWatcher();
     if (this.startNotice) this.notify(this.startNotice);
-    // The rest of a start in two parts, once the first frame is on screen. A
-    // load that cannot be completed ends like one that failed at once.
-    if (!this.listsIn) {
-      afterPaint(() => {
-        this.whenListsIn().catch((e: unknown) => {
-          this.loadError = String(e);
-        });
-      });
-    }
+
   }
 
   async loadFromDb(): Promise<void> {

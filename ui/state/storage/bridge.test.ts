@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import startScript from '../../public/start-load.js?raw';
-import { hasBridge, invoke, takeStartLoad } from './bridge';
+import { hasBridge, invoke, LineCutter, takeStartLoad } from './bridge';
 
 // index.html's first script, as the page runs it before the bundle.
 const runStartScript = () => new Function(startScript)();
@@ -128,5 +128,21 @@ describe('bridge', () => {
     const failure = await invoke('fs_read_text', { path: '/etc/passwd' }).catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(Error);
     expect((failure as Error).message).toBe(text);
+  });
+});
+
+describe('cutting text that comes in pieces into lines', () => {
+  it.each([
+    [[], []],
+    [[''], []],
+    [['abc'], ['abc']],
+    [['a\nb', '\nc'], ['a', 'b', 'c']],
+    [['ab', 'c\n', 'd'], ['abc', 'd']],
+    [['a', '', 'b\n\nc'], ['ab', '', 'c']],
+    [['\n'], ['', '']],
+  ])('%j gives %j', (pieces, lines) => {
+    const cutter = new LineCutter();
+    for (const piece of pieces) cutter.take(piece);
+    expect(cutter.end()).toEqual(lines);
   });
 });

@@ -26,6 +26,8 @@ export function hasBridge(): boolean {
 interface StartScript {
   /** Reads a long answer of the host (packed) or its error text. */
   straloAnswerText?: (response: Response, path: string) => Promise<string>;
+  /** The same, handing on each piece of the text as it is inflated. */
+  straloAnswerPieces?: (response: Response, path: string, take: (piece: string) => void) => Promise<void>;
   /** The text of the start-up load, asked for as the page opened. */
   straloStartLoad?: Promise<string>;
 }
@@ -55,12 +57,44 @@ export function takeStartLoad<T = unknown>(): Promise<T> | null {
 }
 
 /**
- * The text of the second part of a start-up load in two parts: each
- * borehole's lists, one line each (see startLists). Fails when the host has
- * none to give, for instance because the file changed after the first part.
+ * The lines of the second part of a start-up load in two parts: each
+ * borehole's lists, a line each (see startLists), cut as the text is
+ * inflated, so no step holds the page for the whole text. Fails when the
+ * host has none to give, for instance because the file changed after the
+ * first part.
  */
-export function fetchStartLists(): Promise<string> {
-  return fetchAnswer('/.answer/start-lists');
+export async function fetchStartLists(): Promise<string[]> {
+  const path = '/.answer/start-lists';
+  const read = (globalThis as StartScript).straloAnswerPieces;
+  if (!read) throw new Error('the page was opened without its start script');
+  const lines = new LineCutter();
+  await read(await fetch(path, { cache: 'no-store' }), path, (piece) => lines.take(piece));
+  return lines.end();
+}
+
+/** Cuts text that comes in pieces into its lines ("\n" between them; none in the empty text). */
+export class LineCutter {
+  private readonly lines: string[] = [];
+  private rest = '';
+  private any = false;
+
+  take(piece: string): void {
+    if (piece === '') return;
+    this.any = true;
+    let from = 0;
+    for (let end = piece.indexOf('\n'); end >= 0; end = piece.indexOf('\n', from)) {
+      this.lines.push(this.rest + piece.slice(from, end));
+      this.rest = '';
+      from = end + 1;
+    }
+    this.rest += piece.slice(from);
+  }
+
+  end(): string[] {
+    if (this.any) this.lines.push(this.rest);
+    this.rest = '';
+    return this.lines;
+  }
 }
 
 /**

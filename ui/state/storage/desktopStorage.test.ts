@@ -78,7 +78,7 @@ describe('desktop storage', () => {
           asked = null;
           return taken as Promise<never> | null;
         },
-        async () => lists,
+        async () => lists.split('\n'),
       );
       const first = await storage.loadStart!();
       expect(calls).toEqual([]);

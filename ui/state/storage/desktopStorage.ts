@@ -15,7 +15,7 @@ export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) 
 export function createDesktopStorage(
   call: Invoke = invoke,
   startLoad: () => Promise<Heads | Site[]> | null = takeStartLoad,
-  startLists: () => Promise<string> = fetchStartLists,
+  startLists: () => Promise<string[]> = fetchStartLists,
 ): StorageAdapter {
   const loadAll = () => call<Site[]>('db_load_all');
   return {

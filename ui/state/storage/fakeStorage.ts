@@ -95,6 +95,9 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
   return fake;
 }
 
+/** The lines of a text as the second part of a start-up load gives them. */
+export const linesOf = (text: string): string[] => (text === '' ? [] : text.split('\n'));
+
 /**
  * A start-up load of `sites` in two parts, as the desktop host answers it:
  * the heads (the first site's boreholes whole) and the lists' text.
@@ -137,7 +140,7 @@ export function startInTwoParts(
       async () => {
         fake.log.push('startLists');
         await lists;
-        return listsText(answer.lists);
+        return linesOf(listsText(answer.lists));
       },
       () => fake.loadAll(),
     );

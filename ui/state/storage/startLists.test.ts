@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newBorehole, newLayer, newRemark, newSample, newSite, newWaterLevel, type Borehole, type Site } from '../../records/records';
-import { twoPartAnswer } from './fakeStorage';
+import { linesOf, twoPartAnswer } from './fakeStorage';
 import { ListsNotLoaded, PendingLists } from './startLists';
 
 /**
@@ -30,7 +30,7 @@ const boreholes = (list: readonly Site[]): Borehole[] => list.flatMap((s) => s.b
 function twoParts(text: (lists: string) => Promise<string>, whole: () => Promise<Site[]> = () => Promise.reject(new Error('no whole load'))) {
   const original = sites();
   const answer = twoPartAnswer(original);
-  const pending = new PendingLists(answer.heads, () => text(answer.lists), whole);
+  const pending = new PendingLists(answer.heads, () => text(answer.lists).then(linesOf), whole);
   return { original, pending };
 }
 
@@ -59,7 +59,7 @@ describe('a start-up load in two parts', () => {
     let asked = false;
     const pending = new PendingLists(
       answer.heads,
-      async () => text(answer.lists),
+      async () => linesOf(text(answer.lists)),
       async () => {
         asked = true;
         return JSON.parse(JSON.stringify(original)) as Site[];

@@ -44,12 +44,12 @@ export class PendingLists {
   private cursor: IterableIterator<Borehole> | null = null;
 
   /**
-   * `fetchText` asks for the second part; `loadWhole` loads everything in one
+   * `fetchLines` asks for the second part's lines; `loadWhole` loads everything in one
    * part, when the second could not be had (the file changed meanwhile, say).
    */
   constructor(
     heads: Heads,
-    private readonly fetchText: () => Promise<string>,
+    private readonly fetchLines: () => Promise<string[]>,
     private readonly loadWhole: () => Promise<Site[]>,
   ) {
     let line = 0;
@@ -104,7 +104,7 @@ export class PendingLists {
   /** Fetches the lists; settles once they can be read. */
   async come(): Promise<void> {
     try {
-      this.supply(await this.fetchText());
+      this.supply(await this.fetchLines());
       return;
     } catch {
       // The whole load below gives every borehole's lists as the file has them now.
@@ -112,9 +112,8 @@ export class PendingLists {
     this.supplyWhole(await this.loadWhole());
   }
 
-  /** Takes the second part's text: one line per borehole, in the order of the first. */
-  private supply(text: string): void {
-    const lines = text === '' ? [] : wellFormedJson(text).split('\n');
+  /** Takes the second part: one line per borehole, in the order of the first. */
+  private supply(lines: string[]): void {
     if (lines.length !== this.count) throw new Error(`the lists came for ${lines.length} boreholes, not ${this.count}`);
     this.lines = lines;
   }
@@ -157,7 +156,7 @@ export class PendingLists {
 
   private listsOf(record: Borehole, line: number): Partial<Lists> {
     if (this.lines) {
-      const lists = JSON.parse(this.lines[line]) as Partial<Lists> & { id?: unknown };
+      const lists = JSON.parse(wellFormedJson(this.lines[line])) as Partial<Lists> & { id?: unknown };
       if (lists.id !== record.id) throw new Error(`the lists of borehole ${record.id} came as those of ${String(lists.id)}`);
       return lists;
     }
