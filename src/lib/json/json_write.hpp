@@ -29,6 +29,15 @@ Status write_remark(std::string& out, const Remark& remark);
 // The answer of db_load_all: the site list written into a fresh buffer.
 Result<std::string> encode_site_list(const std::vector<Site>& sites);
 
+// The first part of the start-up load: {"sites":[...]} with every site as
+// write_site writes it, except that each borehole holds its own fields and
+// then "depth", without its seven lists.
+Result<std::string> encode_start_heads(const std::vector<SiteHeads>& sites);
+// The second part, one line per borehole: {"id":...} and the seven lists as
+// write_borehole writes them. Strings escape every control character, so a
+// line never holds a line break. Appended to `out`, without one.
+Status write_borehole_lists_line(std::string& out, const Borehole& borehole);
+
 // The answer of db_info: its eight keys in their fixed order.
 std::string write_db_info(const db::DbInfo& info);
 
