@@ -256,12 +256,20 @@ Result<std::vector<SiteHeads>> load_heads(Connection& conn) {
 }
 
 Status load_lists(Connection& conn, std::span<Borehole> boreholes) {
+    // One read transaction for the chunk: left to themselves, its few hundred
+    // selects would each begin and end one of their own.
+    if (auto st = conn.exec_batch("BEGIN DEFERRED"); !st) return st;
+    Status read;
     auto prepared = ChildReads::prepare(conn);
-    if (!prepared) return prepared.error();
-    for (Borehole& b : boreholes) {
-        if (auto st = prepared.value().fill_lists(b); !st) return st;
+    if (!prepared) {
+        read = prepared.error();
+    } else {
+        for (Borehole& b : boreholes) {
+            if (read = prepared.value().fill_lists(b); !read) break;
+        }
     }
-    return {};
+    Status ended = conn.exec_batch(read ? "COMMIT" : "ROLLBACK");
+    return read ? ended : read;
 }
 
 }  // namespace stralo::db

@@ -46,20 +46,21 @@ void notify(const PreparedAnswer::Done& done) noexcept {
 Result<std::string> read_start_lists(DbState& db, const std::vector<std::string>& ids,
                                      const std::function<bool()>& go_on) {
     std::string out;
+    std::string lines;
     std::vector<Borehole> chunk;
-    bool first = true;
     for (std::size_t at = 0; at < ids.size(); at += kListsChunk) {
         if (at > 0 && !go_on()) return Error{std::string(kStopped)};
         chunk.clear();
         for (std::size_t i = at; i < ids.size() && i < at + kListsChunk; ++i) chunk.emplace_back().id = ids[i];
         Status read = db.run_locked([&chunk](db::Connection& c) { return db::load_lists(c, chunk); });
         if (!read) return read.error();
-        // Written after the lock has been released.
-        for (const Borehole& b : chunk) {
-            if (!first) out += '\n';
-            first = false;
-            if (Status written = write_borehole_lists_line(out, b); !written) return written.error();
-        }
+        // Written after the lock has been released, into a buffer of the
+        // chunk's size: the writer makes room ahead of what it writes, which
+        // in the whole text would be megabytes for every chunk.
+        lines.clear();
+        if (Status written = write_borehole_lists_lines(lines, chunk); !written) return written.error();
+        if (at > 0) out += '\n';
+        out += lines;
     }
     return out;
 }
@@ -133,6 +134,8 @@ PreparedAnswer::Part PreparedAnswer::read_lists(const Finish& finish, const Part
         // A commit by another connection since the heads read began may have
         // come between two chunks.
         if (data_version(db_) != heads.data_version) return {CommandAnswer::error(std::string(kStale)), std::nullopt};
+        // Dropped meanwhile: packing would only keep the dropper waiting.
+        if (stop_) return {CommandAnswer::error(std::string(kStopped)), std::nullopt};
         return {CommandAnswer::json(finish(std::move(text).value())), heads.data_version};
     } catch (const std::exception& e) {
         return {CommandAnswer::error(e.what()), std::nullopt};

@@ -317,11 +317,16 @@ Result<std::string> encode_start_heads(const std::vector<SiteHeads>& sites) {
     return out;
 }
 
-Status write_borehole_lists_line(std::string& out, const Borehole& b) {
+Status write_borehole_lists_lines(std::string& out, std::span<const Borehole> boreholes) {
     Cursor o(out);
-    o.text("{\"id\":", b.id);
-    if (Status s = borehole_lists(o, b); !s) return s;
-    o.ch('}');
+    bool first = true;
+    for (const Borehole& b : boreholes) {
+        if (!first) o.ch('\n');
+        first = false;
+        o.text("{\"id\":", b.id);
+        if (Status s = borehole_lists(o, b); !s) return s;
+        o.ch('}');
+    }
     return {};
 }
 
