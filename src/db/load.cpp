@@ -169,6 +169,8 @@ constexpr std::string_view kDepthColumn =
     "           UNION ALL SELECT COALESCE(depth_to, 0) FROM well_elements WHERE borehole_id = boreholes.id\n"
     "           UNION ALL SELECT COALESCE(depth, 0) FROM water_levels WHERE borehole_id = boreholes.id\n"
     "           UNION ALL SELECT COALESCE(depth, 0) FROM tests WHERE borehole_id = boreholes.id)), 0)";
+// Where that column stands: after the sixteen of kBoreholeColumns.
+constexpr int kDepthColumnIndex = 16;
 
 constexpr std::string_view kSitesSelect =
     "SELECT id, code, name, client, locality, coord_system, height_system, notes,\n"
@@ -244,7 +246,7 @@ Result<std::vector<SiteHeads>> load_heads(Connection& conn) {
         auto read = collect_rows<BoreholeHead>(of_site, [](const Statement& b, BoreholeHead& head) -> Status {
             if (auto st = read_borehole_fields(b, head.borehole); !st) return st;
             std::optional<double> depth;
-            if (auto st = rows::get(b, 16, depth); !st) return st;
+            if (auto st = rows::get(b, kDepthColumnIndex, depth); !st) return st;
             head.depth = depth.value_or(0);
             return {};
         });
