@@ -95,7 +95,7 @@ std::string finished(std::string json) { return "finished " + json; }
 std::string same(std::string json) { return json; }
 
 TEST_F(Prepared, HeadsAndListsTogetherAreExactlyTheFullLoad) {
-    for (const std::vector<int> sites : {std::vector<int>{}, std::vector<int>{17, 0, 3}}) {
+    for (const std::vector<int>& sites : {std::vector<int>{}, std::vector<int>{17, 0, 3}}) {
         TempDir other;
         file = other.path() / "stralo.db";
         db = open_state(file);
@@ -180,7 +180,9 @@ TEST_F(Prepared, EachPartGoesOnceAfterReadsOnlyAndAnyOtherRequestDropsWhatIsLeft
         }
         std::optional<CommandAnswer> heads = prepared.take_heads();
         EXPECT_EQ(heads.has_value(), c.heads) << trace;
-        if (heads) EXPECT_EQ(heads->text.rfind(expected_heads, 0), 0u) << heads->text;
+        if (heads) {
+            EXPECT_EQ(heads->text.rfind(expected_heads, 0), 0u) << heads->text;
+        }
         EXPECT_EQ(prepared.take_heads(), std::nullopt) << trace << "then the heads again";
         trace += "| ";
         for (const auto& cmd : c.before_lists) {
@@ -189,7 +191,9 @@ TEST_F(Prepared, EachPartGoesOnceAfterReadsOnlyAndAnyOtherRequestDropsWhatIsLeft
         }
         CommandAnswer lists = prepared.take_lists();
         EXPECT_EQ(lists.ok, c.lists) << trace << lists.text;
-        if (lists.ok) EXPECT_EQ(lists.text, "finished ") << "site s1 has no boreholes";
+        if (lists.ok) {
+            EXPECT_EQ(lists.text, "finished ") << "site s1 has no boreholes";
+        }
         EXPECT_FALSE(prepared.waiting()) << trace;
         EXPECT_FALSE(prepared.take_lists().ok) << trace << "then the lists again";
     }

@@ -87,22 +87,23 @@ PreparedAnswer::~PreparedAnswer() {
 void PreparedAnswer::run(const Finish& finish, const Done& heads_done, const Done& lists_done) noexcept {
     std::vector<std::string> ids;
     Part heads = read_heads(finish, ids);
-    Part lists_base{CommandAnswer::error(std::string(kNotPrepared)), std::nullopt};
-    const bool heads_read = heads.answer.ok && heads.data_version;
-    if (heads_read) lists_base.data_version = heads.data_version;
-    try {
-        heads_promise_.set_value(std::move(heads));
-    } catch (...) {
-        // Set once only; nothing else can fail here.
-    }
+    // The lists go only with heads that were read, and stand against the
+    // same version.
+    const std::optional<std::int64_t> version = heads.answer.ok ? heads.data_version : std::nullopt;
+    settle(heads_promise_, std::move(heads));
     notify(heads_done);
-    Part lists = heads_read ? read_lists(finish, lists_base, ids) : std::move(lists_base);
+    settle(lists_promise_, version ? read_lists(finish, *version, ids)
+                                   : Part{CommandAnswer::error(std::string(kNotPrepared)), std::nullopt});
     ids = {};
-    try {
-        lists_promise_.set_value(std::move(lists));
-    } catch (...) {
-    }
     notify(lists_done);
+}
+
+void PreparedAnswer::settle(std::promise<Part>& promise, Part part) noexcept {
+    try {
+        promise.set_value(std::move(part));
+    } catch (...) {
+        // Only a second setting throws, and each is set once.
+    }
 }
 
 PreparedAnswer::Part PreparedAnswer::read_heads(const Finish& finish, std::vector<std::string>& ids) noexcept {
@@ -126,17 +127,17 @@ PreparedAnswer::Part PreparedAnswer::read_heads(const Finish& finish, std::vecto
     }
 }
 
-PreparedAnswer::Part PreparedAnswer::read_lists(const Finish& finish, const Part& heads,
+PreparedAnswer::Part PreparedAnswer::read_lists(const Finish& finish, std::int64_t version,
                                                 const std::vector<std::string>& ids) noexcept {
     try {
         Result<std::string> text = read_start_lists(db_, ids, [this] { return !stop_; });
         if (!text) return {CommandAnswer::error(text.message()), std::nullopt};
         // A commit by another connection since the heads read began may have
         // come between two chunks.
-        if (data_version(db_) != heads.data_version) return {CommandAnswer::error(std::string(kStale)), std::nullopt};
+        if (data_version(db_) != version) return {CommandAnswer::error(std::string(kStale)), std::nullopt};
         // Dropped meanwhile: packing would only keep the dropper waiting.
         if (stop_) return {CommandAnswer::error(std::string(kStopped)), std::nullopt};
-        return {CommandAnswer::json(finish(std::move(text).value())), heads.data_version};
+        return {CommandAnswer::json(finish(std::move(text).value())), version};
     } catch (const std::exception& e) {
         return {CommandAnswer::error(e.what()), std::nullopt};
     } catch (...) {

@@ -80,7 +80,8 @@ private:
     };
     void run(const Finish& finish, const Done& heads_done, const Done& lists_done) noexcept;
     Part read_heads(const Finish& finish, std::vector<std::string>& ids) noexcept;
-    Part read_lists(const Finish& finish, const Part& heads, const std::vector<std::string>& ids) noexcept;
+    Part read_lists(const Finish& finish, std::int64_t version, const std::vector<std::string>& ids) noexcept;
+    static void settle(std::promise<Part>& promise, Part part) noexcept;
     void drop() noexcept;
 
     DbState& db_;
