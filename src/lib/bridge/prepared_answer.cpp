@@ -45,7 +45,14 @@ void notify(const PreparedAnswer::Done& done) noexcept {
 
 Result<std::string> read_start_lists(DbState& db, const std::vector<std::string>& ids,
                                      const std::function<bool()>& go_on) {
-    std::string out;
+    // Each chunk's lines are written after the lock has been released, into
+    // one buffer used again for every chunk (the writer makes room ahead of
+    // what it writes), kept as a piece of exact size, and the pieces joined
+    // once at the end: growing one text of tens of megabytes as it goes
+    // copies it again and again, tens of milliseconds each time, which also
+    // delays a stop.
+    std::vector<std::string> pieces;
+    std::size_t size = 0;
     std::string lines;
     std::vector<Borehole> chunk;
     for (std::size_t at = 0; at < ids.size(); at += kListsChunk) {
@@ -54,13 +61,17 @@ Result<std::string> read_start_lists(DbState& db, const std::vector<std::string>
         for (std::size_t i = at; i < ids.size() && i < at + kListsChunk; ++i) chunk.emplace_back().id = ids[i];
         Status read = db.run_locked([&chunk](db::Connection& c) { return db::load_lists(c, chunk); });
         if (!read) return read.error();
-        // Written after the lock has been released, into a buffer of the
-        // chunk's size: the writer makes room ahead of what it writes, which
-        // in the whole text would be megabytes for every chunk.
         lines.clear();
         if (Status written = write_borehole_lists_lines(lines, chunk); !written) return written.error();
-        if (at > 0) out += '\n';
-        out += lines;
+        pieces.push_back(lines);
+        size += lines.size() + 1;
+    }
+    std::string out;
+    out.reserve(size);
+    for (std::string& piece : pieces) {
+        if (!out.empty()) out += '\n';
+        out += piece;
+        piece = std::string();
     }
     return out;
 }
