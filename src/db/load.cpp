@@ -134,25 +134,53 @@ private:
     Statement layers_, samples_, water_, tests_, core_runs_, well_, remarks_;
 };
 
+constexpr std::string_view kBoreholeColumns =
+    "SELECT id, name, purpose, x, y, elevation, date_start, date_end, method, diameter,\n"
+    "       inclination, contractor, driller, logged_by, checked_by, notes";
+constexpr std::string_view kBoreholesOfSite = "\nFROM boreholes WHERE site_id = ?1 ORDER BY position, rowid";
+
+// The borehole's own fields, from the first columns of kBoreholeColumns.
+Status read_borehole_fields(const Statement& row, Borehole& b) {
+    return read_columns(row, b.id, b.name, b.purpose, b.x, b.y, b.elevation, b.dateStart, b.dateEnd, b.method,
+                        b.diameter, b.inclination, b.contractor, b.driller, b.loggedBy, b.checkedBy, b.notes);
+}
+
 Result<std::vector<Borehole>> load_boreholes_with(Connection& conn, ChildReads& children,
                                                   std::string_view site_id) {
-    auto stmt = Statement::prepare(conn,
-        "SELECT id, name, purpose, x, y, elevation, date_start, date_end, method, diameter,\n"
-        "       inclination, contractor, driller, logged_by, checked_by, notes\n"
-        "FROM boreholes WHERE site_id = ?1 ORDER BY position, rowid");
+    auto stmt = Statement::prepare(conn, std::string(kBoreholeColumns) + std::string(kBoreholesOfSite));
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
     if (auto st = s.bind_text(1, site_id); !st) return st.error();
     return collect_rows<Borehole>(s, [&children](const Statement& row, Borehole& b) -> Status {
-        if (auto st = read_columns(row, b.id, b.name, b.purpose, b.x, b.y, b.elevation, b.dateStart,
-                                   b.dateEnd, b.method, b.diameter, b.inclination, b.contractor,
-                                   b.driller, b.loggedBy, b.checkedBy, b.notes);
-            !st) {
-            return st;
-        }
+        if (auto st = read_borehole_fields(row, b); !st) return st;
         // The boreholes statement stays on this row while the children load.
         return children.fill_lists(b);
     });
+}
+
+// The deepest value a borehole's lists record, as the overview reckons it:
+// every base depth and every point depth, an absent one counting as 0, and 0
+// for a borehole without any. Only the depth columns are read.
+constexpr std::string_view kDepthColumn =
+    ",\n       COALESCE((SELECT MAX(d) FROM (\n"
+    "           SELECT COALESCE(depth_to, 0) AS d FROM layers WHERE borehole_id = boreholes.id\n"
+    "           UNION ALL SELECT COALESCE(depth_to, 0) FROM samples WHERE borehole_id = boreholes.id\n"
+    "           UNION ALL SELECT COALESCE(depth_to, 0) FROM core_runs WHERE borehole_id = boreholes.id\n"
+    "           UNION ALL SELECT COALESCE(depth_to, 0) FROM well_elements WHERE borehole_id = boreholes.id\n"
+    "           UNION ALL SELECT COALESCE(depth, 0) FROM water_levels WHERE borehole_id = boreholes.id\n"
+    "           UNION ALL SELECT COALESCE(depth, 0) FROM tests WHERE borehole_id = boreholes.id)), 0)";
+// Where that column stands: after the sixteen of kBoreholeColumns.
+constexpr int kDepthColumnIndex = 16;
+
+constexpr std::string_view kSitesSelect =
+    "SELECT id, code, name, client, locality, coord_system, height_system, notes,\n"
+    "       origin, remote_id, remote_rev, pulled_at, updated_at\n"
+    "FROM sites ORDER BY position, rowid";
+
+Status read_site_fields(const Statement& row, Site& site) {
+    return read_columns(row, site.id, site.code, site.name, site.client, site.locality, site.coordSystem,
+                        site.heightSystem, site.notes, site.origin, site.remoteId, site.remoteRev, site.pulledAt,
+                        site.updatedAt);
 }
 
 }  // namespace
@@ -188,27 +216,62 @@ Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view 
 Result<std::vector<Site>> load_all(Connection& conn) {
     // The sites statement stays active for the whole load, so SQLite keeps one
     // implicit read transaction and every nested read sees the same state.
-    auto stmt = Statement::prepare(conn,
-        "SELECT id, code, name, client, locality, coord_system, height_system, notes,\n"
-        "       origin, remote_id, remote_rev, pulled_at, updated_at\n"
-        "FROM sites ORDER BY position, rowid");
+    auto stmt = Statement::prepare(conn, kSitesSelect);
     if (!stmt) return stmt.error();
     Statement& s = stmt.value();
     auto prepared = ChildReads::prepare(conn);
     if (!prepared) return prepared.error();
     ChildReads& children = prepared.value();
     return collect_rows<Site>(s, [&conn, &children](const Statement& row, Site& site) -> Status {
-        if (auto st = read_columns(row, site.id, site.code, site.name, site.client, site.locality,
-                                   site.coordSystem, site.heightSystem, site.notes, site.origin,
-                                   site.remoteId, site.remoteRev, site.pulledAt, site.updatedAt);
-            !st) {
-            return st;
-        }
+        if (auto st = read_site_fields(row, site); !st) return st;
         auto boreholes = load_boreholes_with(conn, children, site.id);
         if (!boreholes) return boreholes.error();
         site.boreholes = std::move(boreholes).value();
         return {};
     });
+}
+
+Result<std::vector<SiteHeads>> load_heads(Connection& conn) {
+    // One read transaction for the whole read, as in load_all.
+    auto sites = Statement::prepare(conn, kSitesSelect);
+    if (!sites) return sites.error();
+    auto heads = Statement::prepare(
+        conn, std::string(kBoreholeColumns) + std::string(kDepthColumn) + std::string(kBoreholesOfSite));
+    if (!heads) return heads.error();
+    Statement& of_site = heads.value();
+    return collect_rows<SiteHeads>(sites.value(), [&of_site](const Statement& row, SiteHeads& site) -> Status {
+        if (auto st = read_site_fields(row, site.site); !st) return st;
+        of_site.reset();
+        if (auto st = of_site.bind_text(1, site.site.id); !st) return st;
+        auto read = collect_rows<BoreholeHead>(of_site, [](const Statement& b, BoreholeHead& head) -> Status {
+            if (auto st = read_borehole_fields(b, head.borehole); !st) return st;
+            std::optional<double> depth;
+            if (auto st = rows::get(b, kDepthColumnIndex, depth); !st) return st;
+            head.depth = depth.value_or(0);
+            return {};
+        });
+        of_site.reset();
+        if (!read) return read.error();
+        site.boreholes = std::move(read).value();
+        return {};
+    });
+}
+
+Status load_lists(Connection& conn, std::span<Borehole> boreholes) {
+    // One read transaction for the chunk: left to themselves, its few hundred
+    // selects would each begin and end one of their own.
+    if (auto st = conn.exec_batch("BEGIN DEFERRED"); !st) return st;
+    Status read;
+    auto prepared = ChildReads::prepare(conn);
+    if (!prepared) {
+        read = prepared.error();
+    } else {
+        for (Borehole& b : boreholes) {
+            if (read = prepared.value().fill_lists(b); !read) break;
+        }
+    }
+    Status ended = conn.exec_batch(read ? "COMMIT" : "ROLLBACK");
+    return read ? ended : read;
 }
 
 }  // namespace stralo::db

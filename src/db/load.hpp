@@ -3,6 +3,7 @@
 // the first error ends the load and discards everything read.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,15 @@
 namespace stralo::db {
 
 Result<std::vector<Site>> load_all(Connection& conn);
+
+// The start of a load in two reads: first every site with its boreholes'
+// heads (own fields and depth, no list read), in load_all's order, in one
+// read transaction; then the lists of the boreholes a few at a time, so that
+// the caller can let others use the connection in between. Across the reads
+// the caller sees to consistency (PRAGMA data_version).
+Result<std::vector<SiteHeads>> load_heads(Connection& conn);
+// Fills the seven lists of each given borehole, found by its id.
+Status load_lists(Connection& conn, std::span<Borehole> boreholes);
 Result<std::vector<Borehole>> load_boreholes(Connection& conn, std::string_view site_id);
 
 Result<std::vector<Layer>> load_layers(Connection& conn, std::string_view borehole_id);

@@ -109,4 +109,17 @@ struct Site {
     std::vector<Borehole> boreholes;
 };
 
+// A borehole as the site overview shows it: its own fields, its lists left
+// empty, and the deepest depth recorded in those lists (0 when none is).
+struct BoreholeHead {
+    Borehole borehole;
+    double depth = 0;
+};
+
+// A site with the heads of its boreholes (`site.boreholes` left empty).
+struct SiteHeads {
+    Site site;
+    std::vector<BoreholeHead> boreholes;
+};
+
 }  // namespace stralo

@@ -145,6 +145,123 @@ std::string loose_schema() {
     return std::regex_replace(s, std::regex(R"(\bTEXT\b(?! PRIMARY))"), "BLOB");
 }
 
+TEST_F(Load, HeadsCarryTheBoreholesOwnFieldsAndTheDeepestRecordedDepth) {
+    // Each case is one borehole; its lists hold what the case adds.
+    struct Case {
+        const char* name;
+        void (*fill)(Borehole&);
+        double depth;
+    };
+    const Case cases[] = {
+        {"no records", [](Borehole&) {}, 0},
+        {"only absent depths",
+         [](Borehole& b) {
+             b.layers.push_back({b.id + "-L", std::nullopt});
+             b.water.push_back({b.id + "-W", std::nullopt});
+         },
+         0},
+        {"deepest in layers", [](Borehole& b) { b.layers = {{b.id + "-L0", 2.5}, {b.id + "-L1", 9.25}}; }, 9.25},
+        {"deepest in samples",
+         [](Borehole& b) {
+             b.layers = {{b.id + "-L", 2.5}};
+             b.samples = {{b.id + "-S", 1.0, 9.25}};
+         },
+         9.25},
+        {"deepest in core runs",
+         [](Borehole& b) {
+             b.layers = {{b.id + "-L", 2.5}};
+             b.coreRuns = {{b.id + "-C", 0.0, 9.25}};
+         },
+         9.25},
+        {"deepest in the well",
+         [](Borehole& b) {
+             b.layers = {{b.id + "-L", 2.5}};
+             b.well = {{b.id + "-E", 0.0, 9.25, "screen"}};
+         },
+         9.25},
+        {"deepest water level",
+         [](Borehole& b) {
+             b.layers = {{b.id + "-L", 2.5}};
+             b.water = {{b.id + "-W", 9.25, "struck"}};
+         },
+         9.25},
+        {"deepest test",
+         [](Borehole& b) {
+             b.layers = {{b.id + "-L", 2.5}};
+             b.tests = {{b.id + "-T", 9.25, "SPT", 40.0}};
+         },
+         9.25},
+        {"negative only", [](Borehole& b) { b.layers = {{b.id + "-L0", -3.0}, {b.id + "-L1", -1.5}}; }, -1.5},
+        {"an absent depth beats negatives", [](Borehole& b) { b.layers = {{b.id + "-L0", -3.0}, {b.id + "-L1", std::nullopt}}; }, 0},
+        {"sample tops, remarks and test values do not count",
+         [](Borehole& b) {
+             b.samples = {{b.id + "-S", 20.0, 1.0}};
+             b.remarks = {{b.id + "-R", 30.0, "hluboko"}};
+             b.tests = {{b.id + "-T", 2.0, "SPT", 50.0}};
+             b.coreRuns = {{b.id + "-C", 25.0, std::nullopt, 60.0, 70.0}};
+         },
+         2.0},
+    };
+    save(make_site("s1"), 0);
+    save(make_site("s2"), 1);
+    std::vector<Borehole> saved;
+    for (const Case& c : cases) {
+        Borehole b = full_borehole("b" + std::to_string(saved.size()), 0);
+        b.layers.clear();
+        b.samples.clear();
+        b.water.clear();
+        b.tests.clear();
+        b.coreRuns.clear();
+        b.well.clear();
+        b.remarks.clear();
+        c.fill(b);
+        save("s1", b, static_cast<std::int64_t>(saved.size()));
+        saved.push_back(b);
+    }
+    auto heads = load_heads(conn_);
+    ASSERT_TRUE(heads.ok()) << heads.message();
+    const std::vector<Site> full = load();
+    ASSERT_EQ(heads.value().size(), 2u);
+    for (std::size_t s = 0; s < full.size(); ++s) {
+        const SiteHeads& site = heads.value()[s];
+        Site without = full[s];
+        without.boreholes.clear();
+        EXPECT_EQ(describe(site.site), describe(without));
+        EXPECT_EQ(site.site.updatedAt, full[s].updatedAt);
+        ASSERT_EQ(site.boreholes.size(), full[s].boreholes.size());
+        for (std::size_t i = 0; i < site.boreholes.size(); ++i) {
+            const std::string name = cases[i].name;
+            Borehole own = full[s].boreholes[i];
+            own.layers.clear();
+            own.samples.clear();
+            own.water.clear();
+            own.tests.clear();
+            own.coreRuns.clear();
+            own.well.clear();
+            own.remarks.clear();
+            EXPECT_EQ(describe(site.boreholes[i].borehole), describe(own)) << name;
+            EXPECT_EQ(site.boreholes[i].depth, cases[i].depth) << name;
+        }
+    }
+
+    // The lists read fills exactly what the full load holds, by id.
+    std::vector<Borehole> lists(saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) lists[i].id = saved[i].id;
+    ASSERT_TRUE(load_lists(conn_, lists).ok());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        Borehole expected = full[0].boreholes[i];
+        Borehole got = full[0].boreholes[i];
+        got.layers = lists[i].layers;
+        got.samples = lists[i].samples;
+        got.water = lists[i].water;
+        got.tests = lists[i].tests;
+        got.coreRuns = lists[i].coreRuns;
+        got.well = lists[i].well;
+        got.remarks = lists[i].remarks;
+        EXPECT_EQ(describe(got), describe(expected)) << cases[i].name;
+    }
+}
+
 struct WrongClass {
     const char* name;
     bool loose;          // needs the loose schema

@@ -50,9 +50,15 @@ class AnswerShelf {
   static constexpr std::size_t kReplyLimit = 64 * 1024;
   static constexpr std::string_view kPathPrefix = "/.answer/";
 
-  // Where the page asks for the whole database as it opens, before its
-  // scripts have loaded: answered like db_load_all, packed, never shelved.
+  // Where the page asks for the database as it opens, before its scripts
+  // have loaded, packed, never shelved: the prepared heads ({"sites":[...]},
+  // see PreparedAnswer) while they are still the file's, else the answer of
+  // db_load_all (an array).
   static constexpr std::string_view kStartLoadPath = "/.answer/start";
+  // Where the page then asks for the boreholes' lists that go with the
+  // heads: answered once, packed, or with an error (status 500) when they
+  // are not to be had, and the page runs db_load_all instead.
+  static constexpr std::string_view kStartListsPath = "/.answer/start-lists";
 
   // The reply text for an answer (JSON text, or as sendable_answer made it):
   // the answer itself, or "@" and the path under which it waits, packed.

@@ -162,7 +162,8 @@ Status remark(Cursor& o, const Remark& r) {
     return {};
 }
 
-Status borehole(Cursor& o, const Borehole& b) {
+// The borehole's own fields, opening its object.
+void borehole_fields(Cursor& o, const Borehole& b) {
     o.text("{\"id\":", b.id);
     o.text(",\"name\":", b.name);
     o.text(",\"purpose\":", b.purpose);
@@ -179,18 +180,35 @@ Status borehole(Cursor& o, const Borehole& b) {
     o.text(",\"loggedBy\":", b.loggedBy);
     o.text(",\"checkedBy\":", b.checkedBy);
     o.text(",\"notes\":", b.notes);
+}
+
+// The borehole's seven list members, each after a comma.
+Status borehole_lists(Cursor& o, const Borehole& b) {
     if (Status s = write_record_list_field(o, ",\"layers\":", b.layers, layer); !s) return s;
     if (Status s = write_record_list_field(o, ",\"samples\":", b.samples, sample); !s) return s;
     if (Status s = write_record_list_field(o, ",\"water\":", b.water, water_level); !s) return s;
     if (Status s = write_record_list_field(o, ",\"tests\":", b.tests, in_situ_test); !s) return s;
     if (Status s = write_record_list_field(o, ",\"coreRuns\":", b.coreRuns, core_run); !s) return s;
     if (Status s = write_record_list_field(o, ",\"well\":", b.well, well_element); !s) return s;
-    if (Status s = write_record_list_field(o, ",\"remarks\":", b.remarks, remark); !s) return s;
+    return write_record_list_field(o, ",\"remarks\":", b.remarks, remark);
+}
+
+Status borehole(Cursor& o, const Borehole& b) {
+    borehole_fields(o, b);
+    if (Status s = borehole_lists(o, b); !s) return s;
     o.ch('}');
     return {};
 }
 
-Status site(Cursor& o, const Site& s) {
+Status borehole_head(Cursor& o, const BoreholeHead& head) {
+    borehole_fields(o, head.borehole);
+    o.number(",\"depth\":", head.depth);
+    o.ch('}');
+    return {};
+}
+
+// The site's own fields, opening its object.
+void site_fields(Cursor& o, const Site& s) {
     o.text("{\"id\":", s.id);
     o.text(",\"code\":", s.code);
     o.text(",\"name\":", s.name);
@@ -204,7 +222,18 @@ Status site(Cursor& o, const Site& s) {
     o.optional_text(",\"remoteRev\":", s.remoteRev);
     o.optional_text(",\"pulledAt\":", s.pulledAt);
     o.optional_text(",\"updatedAt\":", s.updatedAt);
+}
+
+Status site(Cursor& o, const Site& s) {
+    site_fields(o, s);
     if (Status st = write_record_list_field(o, ",\"boreholes\":", s.boreholes, borehole); !st) return st;
+    o.ch('}');
+    return {};
+}
+
+Status site_heads(Cursor& o, const SiteHeads& s) {
+    site_fields(o, s.site);
+    if (Status st = write_record_list_field(o, ",\"boreholes\":", s.boreholes, borehole_head); !st) return st;
     o.ch('}');
     return {};
 }
@@ -276,6 +305,29 @@ Result<std::string> encode_site_list(const std::vector<Site>& sites) {
     out.reserve(estimated_size(sites));
     if (Status s = write_site_list(out, sites); !s) return s.error();
     return out;
+}
+
+Result<std::string> encode_start_heads(const std::vector<SiteHeads>& sites) {
+    std::string out;
+    {
+        Cursor o(out);
+        if (Status s = write_record_list_field(o, "{\"sites\":", sites, site_heads); !s) return s.error();
+        o.ch('}');
+    }
+    return out;
+}
+
+Status write_borehole_lists_lines(std::string& out, std::span<const Borehole> boreholes) {
+    Cursor o(out);
+    bool first = true;
+    for (const Borehole& b : boreholes) {
+        if (!first) o.ch('\n');
+        first = false;
+        o.text("{\"id\":", b.id);
+        if (Status s = borehole_lists(o, b); !s) return s;
+        o.ch('}');
+    }
+    return {};
 }
 
 std::string write_db_info(const db::DbInfo& info) {

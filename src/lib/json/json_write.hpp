@@ -3,6 +3,7 @@
 // from its structure to one growing buffer, compact, with every key in field
 // order, absent values as null and numbers in the host's fixed form. Writing
 // the same records twice gives byte-identical text.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,16 @@ Status write_remark(std::string& out, const Remark& remark);
 
 // The answer of db_load_all: the site list written into a fresh buffer.
 Result<std::string> encode_site_list(const std::vector<Site>& sites);
+
+// The first part of the start-up load: {"sites":[...]} with every site as
+// write_site writes it, except that each borehole holds its own fields and
+// then "depth", without its seven lists.
+Result<std::string> encode_start_heads(const std::vector<SiteHeads>& sites);
+// The second part, one line per borehole: {"id":...} and the seven lists as
+// write_borehole writes them. Strings escape every control character, so a
+// line never holds a line break. The lines are appended to `out`, joined by
+// "\n", with none before the first or after the last.
+Status write_borehole_lists_lines(std::string& out, std::span<const Borehole> boreholes);
 
 // The answer of db_info: its eight keys in their fixed order.
 std::string write_db_info(const db::DbInfo& info);

@@ -58,12 +58,12 @@ struct Host {
   std::unique_ptr<DbState> db;
   // Runs the page's storage commands off the window's thread.
   std::unique_ptr<StorageWorker> storage;
-  // The start-up load, read while the page starts; gone once the page asked.
+  // The start-up load in two parts, read while the page starts; gone once
+  // the page took both or a request dropped it.
   std::unique_ptr<PreparedAnswer> prepared;
-  // Start-up loads waiting for the prepared answer (referenced), and whether
-  // its worker has ended, as the window's thread learns it.
+  // Requests for either part waiting for its read to end (referenced).
   std::vector<WebKitURISchemeRequest*> start_loads;
-  bool prepared_ended = false;
+  std::vector<WebKitURISchemeRequest*> start_lists;
   AnswerShelf answers;
   PartialWrites partial_writes;
   // Automation only: the answer the next file dialog gives instead of asking.
@@ -199,15 +199,18 @@ void read_text_file(const json& args, const ReplyPtr& reply) {
   }).detach();
 }
 
-// The prepared start-up load is asked before every request: handed to the
-// first db_load_all while it is still the file's, dropped by any request that
-// may write.
-std::optional<CommandAnswer> prepared_answer_for(std::string_view cmd) {
+// Forgets the prepared start-up load once nothing of it is left to hand over.
+void release_prepared_when_done() {
   auto& prepared = host().prepared;
-  if (!prepared) return std::nullopt;
-  std::optional<CommandAnswer> early = prepared->before(cmd);
-  if (!prepared->waiting()) prepared.reset();
-  return early;
+  if (prepared && !prepared->waiting()) prepared.reset();
+}
+
+// The prepared start-up load is asked before every request: kept by the
+// reads db_info and db_get_setting, dropped by any other request.
+void keep_or_drop_prepared(std::string_view cmd) {
+  if (!host().prepared) return;
+  host().prepared->before(cmd);
+  release_prepared_when_done();
 }
 
 // A storage command's answer on its way from the worker to the page.
@@ -279,7 +282,7 @@ CommandAnswer run_storage_command(std::string_view cmd, const json& args) {
 //     {offered, shown} (or null), as the web view offered and the host showed them
 void handle(const BridgeRequest& req, const ReplyPtr& reply) {
   const std::string& cmd = req.cmd;
-  if (std::optional<CommandAnswer> early = prepared_answer_for(cmd)) return reply->answer(Answer::value(std::move(early->text)));
+  keep_or_drop_prepared(cmd);
   if (cmd == "dialog_message") return dialog_message(req.args, reply);
   if (cmd == "dialog_open" || cmd == "dialog_save") return file_dialog(cmd, req.args, reply);
   if (handle_print_command(cmd, req.args, [reply](const Answer& a) { reply->answer(a); })) return;
@@ -383,12 +386,13 @@ gboolean deliver_start_load(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The page's start-up load: the prepared answer when it is still the file's,
-// else the command run by the storage worker (packed there too), so a busy
-// file does not hold the window's thread.
+// The page's start-up load: the prepared heads when they are still the
+// file's, else the full load run by the storage worker (packed there too), so
+// a busy file does not hold the window's thread.
 void respond_with_start_load(WebKitURISchemeRequest* request) {
   static constexpr std::string_view kLoad = "db_load_all";
-  std::optional<CommandAnswer> prepared = prepared_answer_for(kLoad);
+  std::optional<CommandAnswer> prepared = host().prepared ? host().prepared->take_heads() : std::nullopt;
+  release_prepared_when_done();
   if (!prepared && host().storage) {
     auto* pending = new PendingStartLoad{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
     host().storage->post(std::string(kLoad), json::object(), [pending](CommandAnswer a) {
@@ -412,31 +416,75 @@ void respond_with_start_load_or_error(WebKitURISchemeRequest* request) {
   }
 }
 
-// Start-up loads asked for while the prepared answer is still being worked
-// out wait here rather than hold the window's thread, which meanwhile serves
-// the page's scripts and fonts.
-void answer_waiting_start_loads() {
-  host().prepared_ended = true;
+// The lists that go with the heads handed out, once; an error otherwise, on
+// which the page runs db_load_all.
+void respond_with_start_lists(WebKitURISchemeRequest* request) {
+  CommandAnswer answer =
+      host().prepared ? host().prepared->take_lists() : CommandAnswer::error("the start lists are not prepared");
+  release_prepared_when_done();
+  if (!answer.ok) return respond_with_error(request, std::move(answer.text));
+  respond_with_answer(request, pack_answer(std::move(answer.text)));
+}
+
+void respond_with_start_lists_or_error(WebKitURISchemeRequest* request) {
+  try {
+    respond_with_start_lists(request);
+  } catch (const std::exception& e) {
+    respond_with_error(request, std::string("the start lists failed: ") + e.what());
+  } catch (...) {
+    respond_with_error(request, "the start lists failed");
+  }
+}
+
+// Requests for a part asked for while it is still being worked out wait here
+// rather than hold the window's thread, which meanwhile serves the page's
+// scripts and fonts.
+void answer_waiting(std::vector<WebKitURISchemeRequest*>& queue, void (*respond)(WebKitURISchemeRequest*)) {
   std::vector<WebKitURISchemeRequest*> waiting;
-  waiting.swap(host().start_loads);
+  waiting.swap(queue);
   for (WebKitURISchemeRequest* request : waiting) {
-    respond_with_start_load_or_error(request);
+    respond(request);
     g_object_unref(request);
   }
 }
 
+gboolean answer_waiting_start_loads(gpointer) {
+  answer_waiting(host().start_loads, respond_with_start_load_or_error);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean answer_waiting_start_lists(gpointer) {
+  answer_waiting(host().start_lists, respond_with_start_lists_or_error);
+  return G_SOURCE_REMOVE;
+}
+
 void on_start_load_request(WebKitURISchemeRequest* request) {
-  if (host().prepared && !host().prepared_ended) {
+  if (host().prepared && !host().prepared->heads_ready()) {
     host().start_loads.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
     return;
   }
   respond_with_start_load_or_error(request);
 }
 
+void on_start_lists_request(WebKitURISchemeRequest* request) {
+  if (host().prepared && host().prepared->lists_pending() && !host().prepared->lists_ready()) {
+    host().start_lists.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    return;
+  }
+  respond_with_start_lists_or_error(request);
+}
+
+// Called on the worker's thread as a part's read ends: its waiting requests
+// are answered on the window's thread.
+PreparedAnswer::Done on_window_thread_then(GSourceFunc answer) {
+  return [answer] { on_window_thread(answer, nullptr); };
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = path_of_app_uri(uri ? uri : "");
   if (path && *path == AnswerShelf::kStartLoadPath) return on_start_load_request(request);
+  if (path && *path == AnswerShelf::kStartListsPath) return on_start_lists_request(request);
   if (auto answer = path ? host().answers.take(*path) : std::nullopt) return respond_with_answer(request, std::move(*answer));
   const EmbeddedFile* file = path ? resolve_embedded(*path) : nullptr;
   static const char kNotFound[] = "Not found";
@@ -595,14 +643,8 @@ int run(int argc, char** argv) {
     h.db = std::move(state).value();
     h.storage = std::make_unique<StorageWorker>(*h.db);
     guard_database_files(h.db->path);
-    h.prepared = std::make_unique<PreparedAnswer>(*h.db, sendable_answer, [] {
-      g_idle_add(
-          [](gpointer) {
-            answer_waiting_start_loads();
-            return G_SOURCE_REMOVE;
-          },
-          nullptr);
-    });
+    h.prepared = std::make_unique<PreparedAnswer>(*h.db, sendable_answer, on_window_thread_then(answer_waiting_start_loads),
+                                                  on_window_thread_then(answer_waiting_start_lists));
     return true;
   });
   if (!started) {
