@@ -3,6 +3,8 @@
 // reaches the file, and exporting everything then importing it into an
 // empty database gives the same rows. The files are read with stralo-cmd
 // after the program has exited. The quick search finds a layer among them.
+// What the user does before every layer of 3,000 boreholes has come loses
+// nothing.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, rmSync } from 'node:fs';
@@ -155,5 +157,61 @@ describe('desktop program with 1,000 boreholes', () => {
     } finally {
       rmSync(emptyDir, { recursive: true, force: true });
     }
+  });
+});
+
+// A start with no tab to reopen shows the overview before the boreholes'
+// layers have come; with 3,000 boreholes they come some half a second later.
+describe('desktop program with 3,000 boreholes', () => {
+  const dir = makeTempDir('stralo-e2e-big3000-');
+  const db = join(dir, 'stralo.db');
+  before(async () => {
+    await writeBigDatabase(db, { sites: 300 });
+  });
+  after(() => rmSync(dir, { recursive: true, force: true }));
+
+  test('what the user does as the overview first shows, before every layer has come, reaches the file and loses no layer', async (t) => {
+    const before = await storedRows(db);
+    const app = await startStralo({ db, dir });
+    try {
+      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
+      // The first site comes whole; the second shows its boreholes' layers once they have come.
+      await app.clickText('tbody tr', 'Průzkum obchvatu 2');
+      await app.waitFor(() => document.querySelector('tr.selected')?.textContent.includes('Průzkum obchvatu 2'));
+      // An empty strip: the layers had not come when the clicks below began.
+      const early = await app.evaluate(() => document.querySelector('.hole .strip').style.background === 'none');
+      t.diagnostic(`acted before the layers had come: ${early}`);
+      await app.clickText('button[aria-label="Duplikovat J-2"]', '⧉');
+      await app.clickText('button[aria-label="Smazat J-1"]', '✕');
+      assert.match(await app.alertText(), /^Smazat vrt J-1 /);
+      await app.acceptAlert();
+      await app.clickText('button[title="Otevřít v záložce"]', 'J-5');
+      await app.waitForElement('svg.log-page', { timeoutMs: LOAD_MS });
+      await app.evaluate(() => {
+        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
+        area.focus();
+        area.setSelectionRange(area.value.length, area.value.length);
+        return true;
+      });
+      const win = await app.windowId();
+      xdotool('windowfocus', '--sync', win);
+      xdotool('type', '--window', win, '--delay', '60', ' zvodneny');
+      const layerId = fixedId(3, 1, 4, 0);
+      await until(() => sql(db, `SELECT description FROM layers WHERE id = '${layerId}'`).endsWith(' zvodneny'));
+      await until(() => sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${before[1].id}'`) === '10' && sql(db, `SELECT count(*) FROM boreholes WHERE name = 'J-2 (kopie)'`) === '1');
+    } finally {
+      await app.stop();
+    }
+    const after = await storedRows(db);
+    // Every other site exactly as it was.
+    assert.deepEqual([after[0], ...after.slice(2)], [before[0], ...before.slice(2)]);
+    const site = after[1];
+    const was = before[1].boreholes;
+    assert.deepEqual(site.boreholes.map((b) => b.name), [...was.slice(1).map((b) => b.name), 'J-2 (kopie)']);
+    const layersOf = (b) => b.layers.map(({ id: _id, ...layer }) => layer);
+    const typed = (b) => ({ ...b, layers: b.layers.map((l, i) => (i === 0 ? { ...l, description: `${l.description} zvodneny` } : l)) });
+    site.boreholes.slice(0, 9).forEach((b, i) => assert.deepEqual(b, b.name === 'J-5' ? typed(was[i + 1]) : was[i + 1]));
+    assert.deepEqual(layersOf(site.boreholes[9]), layersOf(was[1]));
+    assert.equal(site.boreholes[9].layers.length, 50);
   });
 });

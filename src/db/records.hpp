@@ -114,6 +114,8 @@ struct Site {
 struct BoreholeHead {
     Borehole borehole;
     double depth = 0;
+    // The borehole's lists are read and go with it (the first site's do).
+    bool whole = false;
 };
 
 // A site with the heads of its boreholes (`site.boreholes` left empty).

@@ -129,7 +129,8 @@ TEST_F(Prepared, HeadsAndListsTogetherAreExactlyTheFullLoad) {
                 ordered own = expected;
                 for (const char* list : kLists) own.erase(list);
                 own["depth"] = page_depth(expected);
-                EXPECT_EQ(head, own);
+                // The first site's boreholes come whole, for the overview's first frame.
+                EXPECT_EQ(head, s == 0 ? expected : own);
 
                 ASSERT_LT(line, lines.size());
                 const ordered lists = ordered::parse(lines[line++]);

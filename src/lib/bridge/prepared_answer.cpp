@@ -41,6 +41,23 @@ void notify(const PreparedAnswer::Done& done) noexcept {
     }
 }
 
+// The first site is the one the overview shows at once: its boreholes go
+// whole with the heads, so the first frame draws their strips. Their lines
+// are in the lists all the same.
+Status read_first_site_whole(db::Connection& c, std::vector<SiteHeads>& sites) {
+    if (sites.empty()) return {};
+    std::vector<BoreholeHead>& heads = sites.front().boreholes;
+    std::vector<Borehole> whole;
+    whole.reserve(heads.size());
+    for (BoreholeHead& head : heads) whole.push_back(std::move(head.borehole));
+    Status read = db::load_lists(c, whole);
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        heads[i].borehole = std::move(whole[i]);
+        heads[i].whole = true;
+    }
+    return read;
+}
+
 }  // namespace
 
 Result<std::string> read_start_lists(DbState& db, const std::vector<std::string>& ids,
@@ -123,7 +140,12 @@ PreparedAnswer::Part PreparedAnswer::read_heads(const Finish& finish, std::vecto
         // Read before the heads: a commit by another connection after this
         // reading, even one the read already saw, changes the version.
         std::optional<std::int64_t> version = data_version(db_);
-        Result<std::vector<SiteHeads>> sites = db_.run_locked([](db::Connection& c) { return db::load_heads(c); });
+        Result<std::vector<SiteHeads>> sites = db_.run_locked([](db::Connection& c) -> Result<std::vector<SiteHeads>> {
+            Result<std::vector<SiteHeads>> heads = db::load_heads(c);
+            if (!heads) return heads;
+            if (Status whole = read_first_site_whole(c, heads.value()); !whole) return whole.error();
+            return heads;
+        });
         if (!sites) return {CommandAnswer::error(sites.message()), std::nullopt};
         for (const SiteHeads& site : sites.value())
             for (const BoreholeHead& head : site.boreholes) ids.push_back(head.borehole.id);

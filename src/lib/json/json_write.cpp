@@ -200,7 +200,10 @@ Status borehole(Cursor& o, const Borehole& b) {
     return {};
 }
 
+Status borehole(Cursor& o, const Borehole& b);
+
 Status borehole_head(Cursor& o, const BoreholeHead& head) {
+    if (head.whole) return borehole(o, head.borehole);
     borehole_fields(o, head.borehole);
     o.number(",\"depth\":", head.depth);
     o.ch('}');
