@@ -214,4 +214,46 @@ describe('desktop program with 3,000 boreholes', () => {
     assert.deepEqual(layersOf(site.boreholes[9]), layersOf(was[1]));
     assert.equal(site.boreholes[9].layers.length, 50);
   });
+  test('the site list keeps every value in its column, under its heading, a long name cut short', async () => {
+    // The overview, not the tab the test before left open.
+    await runCommands(db, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'session', value: '{"tabs":[],"active":null}' } })]);
+    const app = await startStralo({ db, dir });
+    try {
+      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300'), { timeoutMs: LOAD_MS });
+      const long = `Průzkum ${'velmi dlouhého názvu přeložky silnice '.repeat(6)}`.trim();
+      await app.evaluate((name) => {
+        const input = document.getElementById('site-name');
+        input.value = name;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        return true;
+      }, long);
+      await app.waitFor(new Function(`return document.querySelector('section[aria-label="Lokality"] tbody tr').textContent.includes(${JSON.stringify(long)});`));
+      const layout = await app.evaluate(() => {
+        const rows = [...document.querySelectorAll('section[aria-label="Lokality"] tr')];
+        const heads = [...rows[0].children].map((c) => c.getBoundingClientRect());
+        const misplaced = [];
+        for (const row of [rows[1], rows[2], rows[rows.length - 1]]) {
+          [...row.children].forEach((cell, i) => {
+            const box = cell.getBoundingClientRect();
+            if (Math.abs(box.left - heads[i].left) > 1 || Math.abs(box.right - heads[i].right) > 1) misplaced.push(`${i}: ${box.left}-${box.right} under ${heads[i].left}-${heads[i].right}`);
+          });
+        }
+        const cell = rows[1].children[1];
+        const text = cell.querySelector('.cut');
+        return {
+          misplaced,
+          rowHeights: [...new Set(rows.slice(1).map((r) => Math.round(r.getBoundingClientRect().height)))],
+          textRight: text.getBoundingClientRect().right,
+          cellRight: cell.getBoundingClientRect().right,
+          cut: text.scrollWidth > text.clientWidth,
+        };
+      });
+      assert.deepEqual(layout.misplaced, []);
+      assert.equal(layout.rowHeights.length, 1, `rows of heights ${layout.rowHeights}`);
+      assert.ok(layout.textRight <= layout.cellRight, `the name ends at ${layout.textRight}, its column at ${layout.cellRight}`);
+      assert.equal(layout.cut, true);
+    } finally {
+      await app.stop();
+    }
+  });
 });
