@@ -33,6 +33,19 @@ async function storedInfo(app) {
   return r.value;
 }
 
+/** Types real keys at the end of the open borehole's first layer description. */
+async function typeAtEndOfDescription(app, text) {
+  await app.evaluate(() => {
+    const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
+    area.focus();
+    area.setSelectionRange(area.value.length, area.value.length);
+    return true;
+  });
+  const win = await app.windowId();
+  xdotool('windowfocus', '--sync', win);
+  xdotool('type', '--window', win, '--delay', '60', text);
+}
+
 async function until(check, timeoutMs = 20_000) {
   const deadline = Date.now() + timeoutMs;
   while (!(await check())) {
@@ -55,15 +68,7 @@ describe('desktop program with 1,000 boreholes', () => {
       await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 100'), { timeoutMs: LOAD_MS });
       await app.clickText('button[title="Otevřít v záložce"]', 'J-3');
       await app.waitForElement('svg.log-page');
-      await app.evaluate(() => {
-        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
-        area.focus();
-        area.setSelectionRange(area.value.length, area.value.length);
-        return true;
-      });
-      const win = await app.windowId();
-      xdotool('windowfocus', '--sync', win);
-      xdotool('type', '--window', win, '--delay', '60', ' mokry');
+      await typeAtEndOfDescription(app, ' mokry');
       await app.waitFor(
         () => [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea').value.endsWith(' mokry'),
       );
@@ -187,15 +192,7 @@ describe('desktop program with 3,000 boreholes', () => {
       await app.acceptAlert();
       await app.clickText('button[title="Otevřít v záložce"]', 'J-5');
       await app.waitForElement('svg.log-page', { timeoutMs: LOAD_MS });
-      await app.evaluate(() => {
-        const area = [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
-        area.focus();
-        area.setSelectionRange(area.value.length, area.value.length);
-        return true;
-      });
-      const win = await app.windowId();
-      xdotool('windowfocus', '--sync', win);
-      xdotool('type', '--window', win, '--delay', '60', ' zvodneny');
+      await typeAtEndOfDescription(app, ' zvodneny');
       const layerId = fixedId(3, 1, 4, 0);
       await until(() => sql(db, `SELECT description FROM layers WHERE id = '${layerId}'`).endsWith(' zvodneny'));
       await until(() => sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${before[1].id}'`) === '10' && sql(db, `SELECT count(*) FROM boreholes WHERE name = 'J-2 (kopie)'`) === '1');

@@ -406,14 +406,19 @@ void respond_with_start_load(WebKitURISchemeRequest* request) {
   respond_with_answer(request, pack_answer(std::move(answer.text)));
 }
 
-void respond_with_start_load_or_error(WebKitURISchemeRequest* request) {
+// Answers a start-up request; a fault on the way becomes its error answer.
+void respond_or_error(WebKitURISchemeRequest* request, void (*respond)(WebKitURISchemeRequest*), const char* failed) {
   try {
-    respond_with_start_load(request);
+    respond(request);
   } catch (const std::exception& e) {
-    respond_with_error(request, std::string("command db_load_all failed: ") + e.what());
+    respond_with_error(request, std::string(failed) + ": " + e.what());
   } catch (...) {
-    respond_with_error(request, "command db_load_all failed");
+    respond_with_error(request, failed);
   }
+}
+
+void respond_with_start_load_or_error(WebKitURISchemeRequest* request) {
+  respond_or_error(request, respond_with_start_load, "command db_load_all failed");
 }
 
 // The lists that go with the heads handed out, once; an error otherwise, on
@@ -427,13 +432,7 @@ void respond_with_start_lists(WebKitURISchemeRequest* request) {
 }
 
 void respond_with_start_lists_or_error(WebKitURISchemeRequest* request) {
-  try {
-    respond_with_start_lists(request);
-  } catch (const std::exception& e) {
-    respond_with_error(request, std::string("the start lists failed: ") + e.what());
-  } catch (...) {
-    respond_with_error(request, "the start lists failed");
-  }
+  respond_or_error(request, respond_with_start_lists, "the start lists failed");
 }
 
 // Requests for a part asked for while it is still being worked out wait here
