@@ -215,12 +215,20 @@ export async function openBorehole(app, siteCode, name, { waitFor = '.inspector 
  */
 export async function useKeyboardLayout(layout) {
   if (layout === 'us') return async () => {};
-  const wm = spawn('openbox', [], { stdio: 'ignore' });
-  // The layout holds once the window manager runs, which takes a while on a busy machine.
-  const deadline = Date.now() + 30_000;
+  let wm = spawn('openbox', [], { stdio: 'ignore' });
+  // The layout holds once the window manager runs, which takes a while on a
+  // busy machine; while another X server starts beside this one, a client
+  // (the manager or setxkbmap) may be refused for a moment, so both are
+  // tried again.
+  const deadline = Date.now() + 60_000;
   for (;;) {
-    execFileSync('setxkbmap', ['-layout', layout]);
-    if (execFileSync('setxkbmap', ['-query'], { encoding: 'utf8' }).includes(`layout:     ${layout}`)) break;
+    if (wm.exitCode !== null || wm.signalCode !== null) wm = spawn('openbox', [], { stdio: 'ignore' });
+    try {
+      execFileSync('setxkbmap', ['-layout', layout], { stdio: 'pipe' });
+      if (execFileSync('setxkbmap', ['-query'], { encoding: 'utf8', stdio: 'pipe' }).includes(`layout:     ${layout}`)) break;
+    } catch (e) {
+      if (Date.now() > deadline) throw e;
+    }
     if (Date.now() > deadline) throw new Error(`the layout ${layout} did not take effect`);
     await sleep(200);
   }
