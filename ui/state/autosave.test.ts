@@ -4,7 +4,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { boreholeDepth, newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
 import { defaultOptions } from '../sheet/options';
 import { fakeStorage, startInTwoParts, type FakeStorage } from './storage/fakeStorage';
-import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, SAVE_RETRY_MS, Store } from './store.svelte';
+import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './saving/autosave.svelte';
+import { fingerprint } from './saving/fingerprints';
+import { LEGACY_KEY } from './storage/legacyCopy';
+import { Store } from './store.svelte';
 
 vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
 
