@@ -9,8 +9,8 @@ import { demoSites } from './demo/demo';
 import { storage } from './storage/storage';
 import { afterPaint } from './afterPaint';
 import { Autosave, type SaveState } from './saving/autosave.svelte';
-import { LoadedBoreholes } from './storage/loadedBoreholes.svelte';
-import { loadStart } from './storage/startLoad';
+import { LoadedBoreholes } from './storage/start/loadedBoreholes.svelte';
+import { loadStart } from './storage/start/startLoad';
 import type { DbInfo, StorageAdapter } from './storage/storageAdapter';
 import type { ImportBatch } from './output/exchangeText';
 

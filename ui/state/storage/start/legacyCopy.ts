@@ -1,14 +1,10 @@
 // The older local-storage copy of the user's sites: read once at the first
 // start into an empty database, and the notice about what could not be read.
-import type { Site } from '../../records/records';
-import { readSites } from '../siteReader';
+import type { Site } from '../../../records/records';
+import { isObject, readSites } from '../../siteReader';
 
 /** Key of the older local-storage copy, read once at first start and never written. */
 export const LEGACY_KEY = 'stralo-v1';
-
-export function isObject(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 /** The user's sites kept under the older local-storage key, as far as they can be read. */
 export interface LegacySites {

@@ -2,7 +2,7 @@
 // record before it became reactive, and, after a start in two parts, the
 // lists still to come, how a reader waits for them and their reading while
 // the page is idle.
-import { boreholeDepth, type Borehole, type Site } from '../../records/records';
+import { boreholeDepth, type Borehole, type Site } from '../../../records/records';
 import type { PendingLists } from './startLists';
 
 /** The longest slice of reading the boreholes' lists between frames after a start in two parts. */

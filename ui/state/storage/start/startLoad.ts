@@ -1,15 +1,16 @@
 // The start-up load: reads the sites (whole or in two parts), the settings
 // and the first-start state from storage and puts them into the store.
-import type { Site } from '../../records/records';
-import { wellFormedDeep } from '../../records/wellFormed';
-import { normalizeOptions, type OutputOptions, type Template } from '../../sheet/options';
-import { demoSites } from '../demo/demo';
-import type { SavedRecords } from '../saving/fingerprints';
-import { SETTING_KEYS, type SettingKey } from '../saving/savePass';
-import { withReachableTemplateNames } from '../templateNames';
-import { isObject, legacyNotice, legacySites } from './legacyCopy';
+import type { Site } from '../../../records/records';
+import { wellFormedDeep } from '../../../records/wellFormed';
+import { normalizeOptions, type OutputOptions, type Template } from '../../../sheet/options';
+import { demoSites } from '../../demo/demo';
+import type { SavedRecords } from '../../saving/fingerprints';
+import { SETTING_KEYS, type SettingKey } from '../../saving/savePass';
+import { withReachableTemplateNames } from '../../templateNames';
+import { isObject } from '../../siteReader';
+import { legacyNotice, legacySites } from './legacyCopy';
 import type { LoadedBoreholes } from './loadedBoreholes.svelte';
-import type { DbInfo, StorageAdapter } from './storageAdapter';
+import type { DbInfo, StorageAdapter } from '../storageAdapter';
 
 /** The user templates of a stored value, each under a name of its own; entries that cannot be templates are left out. */
 export function storedTemplates(value: unknown): Template[] {
