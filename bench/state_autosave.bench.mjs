@@ -67,7 +67,7 @@ function median(times) {
 export async function run(rounds = 21) {
   const store = new Store(instant, { start: true });
   await store.started;
-  // The store's own watcher stays on; its requests are only counted, and the
+  // The autosave's own watches stay on; their requests are only counted, and the
   // benchmark runs the passes itself.
   let requests = 0;
   const autosave = store.autosave;

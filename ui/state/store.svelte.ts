@@ -84,7 +84,7 @@ export class Store {
 
   /** The boreholes as loaded, and the lists of a start in two parts still to come. */
   readonly loaded = new LoadedBoreholes();
-  /** Saves what changes; the store's watches tell it what did. */
+  /** Saves what changed: its watches on this store mark what did. */
   readonly autosave: Autosave;
 
   /** Settles when the start-up load has ended, whether it succeeded or not. */
@@ -114,6 +114,8 @@ export class Store {
     }
     return null;
   }
+
+  // ---- the boreholes as loaded (the loader's, here for the views) ----
 
   /** A borehole's depth (the deepest recorded value), without observing a borehole that was never opened. */
   boreholeDepth(borehole: Borehole): number {
@@ -161,10 +163,7 @@ export class Store {
     return this.loaded.asLoaded(borehole);
   }
 
-  /** The built-in templates (built afresh) followed by the user's. */
-  allTemplates(): Template[] {
-    return [...builtInTemplates(), ...this.templates];
-  }
+  // ---- tabs ----
 
   /** The boreholes open for editing: every tab and the active one. */
   openBoreholes(): Borehole[] {
@@ -183,8 +182,6 @@ export class Store {
     this.autosave.saved.keepFingerprint(borehole);
     this.loaded.forget(borehole);
   }
-
-  // ---- tabs ----
 
   open(id: string): void {
     // Made now, before an edit in this same step could reach the record.
@@ -353,6 +350,11 @@ export class Store {
   }
 
   // ---- templates ----
+
+  /** The built-in templates (built afresh) followed by the user's. */
+  allTemplates(): Template[] {
+    return [...builtInTemplates(), ...this.templates];
+  }
 
   applyTemplate(name: string): void {
     const template = this.allTemplates().find((t) => t.name === name);

@@ -133,7 +133,7 @@ export class Autosave implements PassContext {
   /**
    * Runs a save pass now, or asks for one more after the running pass and
    * returns at once. A request before the load has finished is dropped: the
-   * watcher's first run after the load schedules a pass anyway.
+   * watches' first run after the load schedules a pass anyway.
    */
   async flush(): Promise<void> {
     this.cancelTimers();
