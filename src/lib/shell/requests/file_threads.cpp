@@ -1,6 +1,7 @@
 // The file requests that run on threads of their own: reading a text file and finishing a file written in parts.
 #include "lib/shell/requests/file_threads.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
