@@ -1,5 +1,11 @@
 // The host's wiring and start-up: the web context, the view with the page's
 // bridge, the window, and the order in which they start with the database.
+//
+// The rest of the host, by job: what it holds in host_state.hpp; where each
+// request of the page goes in requests/request_routing.cpp, and beside it the
+// dialogs, the storage commands, the file threads and the URL scheme's
+// responses with the prepared start-up load; every way the window and the
+// program end in window_close.cpp.
 #include "lib/shell/host.hpp"
 
 #include <gtk/gtk.h>

@@ -22,20 +22,12 @@ void finish_partial_write(const json& args, const ReplyPtr& reply) {
   std::string error;
   std::unique_ptr<AtomicFile> file = host().partial_writes.take(args, &error);
   if (!file) return reply->answer(Answer::error(error));
-  struct Finished {
-    ReplyPtr reply;
-    std::optional<std::string> error;
-  };
   std::thread([file = std::move(file), reply]() mutable {
-    auto* done = new Finished{std::move(reply), file->commit()};
+    std::optional<std::string> failed = file->commit();
     file.reset();
-    on_window_thread(
-        [](gpointer data) {
-          std::unique_ptr<Finished> finished(static_cast<Finished*>(data));
-          finished->reply->answer(finished->error ? Answer::error(*finished->error) : Answer::value("null"));
-          return G_SOURCE_REMOVE;
-        },
-        done);
+    on_window_thread([reply = std::move(reply), failed = std::move(failed)] {
+      reply->answer(failed ? Answer::error(*failed) : Answer::value("null"));
+    });
   }).detach();
 }
 
@@ -49,21 +41,12 @@ void read_text_file(const json& args, const ReplyPtr& reply) {
   if (!max_bytes) return reply->answer(Answer::error(error));
   auto checked = host().scope.check(*raw);
   if (!checked.path) return reply->answer(Answer::error(checked.error));
-  struct Read {
-    ReplyPtr reply;
-    Answer answer;
-  };
   std::thread([path = *checked.path, limit = *max_bytes, reply]() mutable {
     Answer answer = read_text_answer(path, limit);
     if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
-    auto* done = new Read{std::move(reply), std::move(answer)};
-    on_window_thread(
-        [](gpointer data) {
-          std::unique_ptr<Read> read(static_cast<Read*>(data));
-          read->reply->answer(std::move(read->answer));
-          return G_SOURCE_REMOVE;
-        },
-        done);
+    on_window_thread([reply = std::move(reply), answer = std::move(answer)]() mutable {
+      reply->answer(std::move(answer));
+    });
   }).detach();
 }
 

@@ -62,20 +62,10 @@ void respond_with_error(WebKitURISchemeRequest* request, std::string text) {
   respond(request, std::move(text), "text/plain; charset=utf-8", 500, "Internal Server Error");
 }
 
-// A start-up load answered by the worker, on its way to the window's thread.
-struct PendingStartLoad {
-  WebKitURISchemeRequest* request;  // referenced
-  CommandAnswer answer;
-};
-
-gboolean deliver_start_load(gpointer data) {
-  std::unique_ptr<PendingStartLoad> pending(static_cast<PendingStartLoad*>(data));
-  if (pending->answer.ok)
-    respond_with_answer(pending->request, std::move(pending->answer.text));
-  else
-    respond_with_error(pending->request, std::move(pending->answer.text));
-  g_object_unref(pending->request);
-  return G_SOURCE_REMOVE;
+// A start-up part answered on the window's thread: packed, or its error.
+void respond_with_packed(WebKitURISchemeRequest* request, CommandAnswer answer) {
+  if (!answer.ok) return respond_with_error(request, std::move(answer.text));
+  respond_with_answer(request, pack_answer(std::move(answer.text)));
 }
 
 // The page's start-up load: the prepared heads when they are still the
@@ -86,16 +76,20 @@ void respond_with_start_load(WebKitURISchemeRequest* request) {
   std::optional<CommandAnswer> prepared = host().prepared ? host().prepared->take_heads() : std::nullopt;
   release_prepared_when_done();
   if (!prepared && host().storage) {
-    auto* pending = new PendingStartLoad{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
-    host().storage->post(std::string(kLoad), json::object(), [pending](CommandAnswer a) {
-      pending->answer = a.ok ? CommandAnswer::json(pack_answer(std::move(a.text))) : std::move(a);
-      g_idle_add_full(G_PRIORITY_DEFAULT, deliver_start_load, pending, nullptr);
+    auto* held = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    host().storage->post(std::string(kLoad), json::object(), [held](CommandAnswer a) {
+      if (a.ok) a.text = pack_answer(std::move(a.text));
+      on_window_thread([held, a = std::move(a)]() mutable {
+        if (a.ok)
+          respond_with_answer(held, std::move(a.text));
+        else
+          respond_with_error(held, std::move(a.text));
+        g_object_unref(held);
+      });
     });
     return;
   }
-  CommandAnswer answer = prepared ? std::move(*prepared) : run_storage_command(kLoad, json::object());
-  if (!answer.ok) return respond_with_error(request, std::move(answer.text));
-  respond_with_answer(request, pack_answer(std::move(answer.text)));
+  respond_with_packed(request, prepared ? std::move(*prepared) : run_storage_command(kLoad, json::object()));
 }
 
 // Answers a start-up request; a fault on the way becomes its error answer.
@@ -119,8 +113,7 @@ void respond_with_start_lists(WebKitURISchemeRequest* request) {
   CommandAnswer answer =
       host().prepared ? host().prepared->take_lists() : CommandAnswer::error("the start lists are not prepared");
   release_prepared_when_done();
-  if (!answer.ok) return respond_with_error(request, std::move(answer.text));
-  respond_with_answer(request, pack_answer(std::move(answer.text)));
+  respond_with_packed(request, std::move(answer));
 }
 
 void respond_with_start_lists_or_error(WebKitURISchemeRequest* request) {
@@ -139,15 +132,9 @@ void answer_waiting(std::vector<WebKitURISchemeRequest*>& queue, void (*respond)
   }
 }
 
-gboolean answer_waiting_start_loads(gpointer) {
-  answer_waiting(host().start_loads, respond_with_start_load_or_error);
-  return G_SOURCE_REMOVE;
-}
+void answer_waiting_start_loads() { answer_waiting(host().start_loads, respond_with_start_load_or_error); }
 
-gboolean answer_waiting_start_lists(gpointer) {
-  answer_waiting(host().start_lists, respond_with_start_lists_or_error);
-  return G_SOURCE_REMOVE;
-}
+void answer_waiting_start_lists() { answer_waiting(host().start_lists, respond_with_start_lists_or_error); }
 
 void on_start_load_request(WebKitURISchemeRequest* request) {
   if (host().prepared && !host().prepared->heads_ready()) {
@@ -167,8 +154,8 @@ void on_start_lists_request(WebKitURISchemeRequest* request) {
 
 // Called on the worker's thread as a part's read ends: its waiting requests
 // are answered on the window's thread.
-PreparedAnswer::Done on_window_thread_then(GSourceFunc answer) {
-  return [answer] { on_window_thread(answer, nullptr); };
+PreparedAnswer::Done on_window_thread_then(void (*answer)()) {
+  return [answer] { on_window_thread(answer); };
 }
 
 }  // namespace

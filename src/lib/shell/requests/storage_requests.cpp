@@ -11,26 +11,14 @@ namespace stralo::shell {
 
 namespace {
 
-// A storage command's answer on its way from the worker to the page.
-struct PendingAnswer {
-  ReplyPtr reply;
-  CommandAnswer answer;
-};
-
-gboolean deliver_pending_answer(gpointer data) {
-  std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
-  CommandAnswer& a = pending->answer;
-  pending->reply->answer(a.ok ? Answer::value(std::move(a.text)) : Answer::error(std::move(a.text)));
-  return G_SOURCE_REMOVE;
-}
-
 // What the worker calls with an answer: the answer goes to the page on the
 // window's thread (the reply and the page's objects belong to it).
 StorageWorker::Done answer_on_window_thread(ReplyPtr reply) {
   return [reply = std::move(reply)](CommandAnswer a) mutable {
     // The reply moves on with the answer: it must not be released here.
-    auto* pending = new PendingAnswer{std::move(reply), std::move(a)};
-    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending_answer, pending, nullptr);
+    on_window_thread([reply = std::move(reply), a = std::move(a)]() mutable {
+      reply->answer(a.ok ? Answer::value(std::move(a.text)) : Answer::error(std::move(a.text)));
+    });
   };
 }
 
