@@ -100,7 +100,7 @@ test('a write answered just before the window closes is there at the next start;
     });
     assert.deepEqual(await second.invoke('fs_read_text', { path: picked }), {
       ok: false,
-      error: `forbidden path: ${picked}`,
+      error: `cesta ${picked} leží mimo složky, se kterými program smí pracovat (forbidden path)`,
     });
   } finally {
     await second.stop();
