@@ -452,21 +452,35 @@ for (const [what, unwritable, ending] of [
   });
 }
 
-test('"Zavřít bez uložení" in the box of a failed save ends the program without the edit', { timeout: 90_000 }, async () => {
-  const dir = freshDir();
-  const db = join(dir, 'stralo.db');
-  const { run, win } = await startWithJ1(dir, db);
-  const release = await holdWriteLock(db);
-  try {
+// An end with an edit that could not be saved says so by its exit code;
+// the cases differ only in how the program is asked to end while another
+// program holds the write lock.
+for (const [how, end] of [
+  ['"Zavřít bez uložení" in the box of a failed save', async (run, win, dir) => {
     typeThenClose(win, dir, ' bez ulozeni', ['key alt+F4']);
     const box = await errorBox(run);
     await sleep(500);
     // Two buttons share the bottom row: "Zavřít bez uložení" on the left.
     const size = /Width:\s+(\d+)[^]*Height:\s+(\d+)/.exec(execFileSync('xwininfo', ['-id', box], { encoding: 'utf8' }));
     clickAt(box, [Math.round(Number(size[1]) / 4), Number(size[2]) - 18]);
-    assert.equal(await exitCode(run), 0);
-  } finally {
-    await release();
-  }
-  assert.ok(!j1(db).layers.some((l) => l.description.endsWith(' bez ulozeni')), 'nothing was saved, as chosen');
-});
+  }],
+  ['SIGTERM', async (run, win, dir) => {
+    typeThenClose(win, dir, ' bez ulozeni', []);
+    run.child.kill('SIGTERM');
+  }],
+]) {
+  test(`${how} while the file is locked ends the program without the edit and with exit code 1`, { timeout: 90_000 }, async () => {
+    const dir = freshDir();
+    const db = join(dir, 'stralo.db');
+    const { run, win } = await startWithJ1(dir, db);
+    const release = await holdWriteLock(db);
+    try {
+      await end(run, win, dir);
+      assert.equal(await exitCode(run), 1);
+    } finally {
+      await release();
+    }
+    assert.match(run.stderr, /Poslední změny se nepodařilo uložit: soubor databáze \S+ právě zamyká jiný program \(database is locked\)/);
+    assert.ok(!j1(db).layers.some((l) => l.description.endsWith(' bez ulozeni')), 'nothing was saved');
+  });
+}
