@@ -46,14 +46,25 @@ test('rm of the open database: the status says so, nothing claims saved, and the
   assert.ok(!/(^|\s)Uloženo/.test(status), `nothing claims saved: ${status}`);
 
   // The driver's close is the user's: the save before it fails, and the box asks.
-  const known = app.visibleWindows();
   const closing = app.closeWindow().catch(() => {});
+  // The box: a window of the program's title, narrower than the main window
+  // (the program runs under the exit-code recorder, so not by the driver's pid).
+  const boxes = () => {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', '^Stralo$')
+        .split('\n')
+        .filter(Boolean)
+        .filter((id) => Number(/Geometry: (\d+)x/.exec(xdotool('getwindowgeometry', id))?.[1] ?? 9999) < 1000);
+    } catch {
+      return [];
+    }
+  };
   let box;
   for (let i = 0; i < 300 && !box; i++) {
-    box = app.visibleWindows().find((id) => !known.includes(id));
+    box = boxes()[0];
     if (!box) await sleep(100);
   }
-  assert.ok(box, 'the box of the failed save shows');
+  assert.ok(box, `the box of the failed save shows: ${app.output().slice(-3000)}`);
   for (let i = 0; i < 100 && !app.output().includes('Exportovat vše'); i++) await sleep(100);
   assert.match(app.output(), /Poslední změny se nepodařilo uložit: soubor databáze .* byl smazán[^]*Exportovat vše/);
 

@@ -26,11 +26,6 @@ export interface DbInfo {
  */
 export const BUSY_TEXT = 'database is locked';
 
-/** True when storage refused a call because the database file is locked. */
-export function isBusy(e: unknown): boolean {
-  return e instanceof Error && e.message.includes(BUSY_TEXT);
-}
-
 /**
  * The start of the desktop storage's text for a write refused because the
  * database file has been deleted while the window had it open.
