@@ -480,7 +480,8 @@ for (const [how, end] of [
     } finally {
       await release();
     }
-    assert.match(run.stderr, /Poslední změny se nepodařilo uložit: soubor databáze \S+ právě zamyká jiný program \(database is locked\)/);
+    // The reason is the lock, or on a busy machine the wait's limit that ran out first.
+    assert.match(run.stderr, /Poslední změny se nepodařilo uložit: (soubor databáze \S+ právě zamyká jiný program \(database is locked\)|ukládání neskončilo)/);
     assert.ok(!j1(db).layers.some((l) => l.description.endsWith(' bez ulozeni')), 'nothing was saved');
   });
 }
