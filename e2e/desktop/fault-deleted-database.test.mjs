@@ -4,7 +4,7 @@
 // the program ends with exit code 1 when the user closes without saving.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, rmSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
@@ -44,6 +44,20 @@ test('rm of the open database: the status says so, nothing claims saved, and the
   const status = await app.evaluate(() => document.querySelector('footer.status').textContent);
   assert.ok(status.includes(`Neuloženo: soubor databáze ${db} byl smazán`), status);
   assert.ok(!/(^|\s)Uloženo/.test(status), `nothing claims saved: ${status}`);
+
+  // What the box will point to: "Exportovat vše" writes what the window shows.
+  const rescue = join(dir, 'zachrana.stralo.json');
+  await app.setNextFileDialogAnswer(rescue);
+  await app.clickText('button', 'Data ▾');
+  await app.waitForElement('[role="menuitem"]');
+  await app.clickText('[role="menuitem"]', 'Exportovat vše do souboru…');
+  let exported = '';
+  for (let i = 0; i < 100 && !exported.endsWith('}'); i++) {
+    exported = existsSync(rescue) ? readFileSync(rescue, 'utf8') : '';
+    if (!exported.endsWith('}')) await sleep(100);
+  }
+  assert.equal(JSON.parse(exported).sites.length, 2);
+  assert.ok(exported.includes(' po smazani"'), 'the export holds the edit made after the file was deleted');
 
   // The driver's close is the user's: the save before it fails, and the box asks.
   const closing = app.closeWindow().catch(() => {});
