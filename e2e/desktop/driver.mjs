@@ -55,7 +55,7 @@
 //     await app.screenshot(file)             the whole window as PNG, once fonts and the last change are painted
 //     await app.screenshotElement(target, file)   cropped from the whole window (element shots are black)
 //   Ending
-//     await app.closeWindow()                closes the window as the user would (the program ends)
+//     await app.closeWindow()                closes the window as the user would: the save before the close runs, then the program ends
 //     app.output()                           what the program and the driver printed so far
 //     await app.stop()                       ends the session, the program and the driver; removes app.dir
 //

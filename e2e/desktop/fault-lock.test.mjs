@@ -234,7 +234,7 @@ test('edits in several boreholes while the file is locked: a pass ends at its fi
       // a while longer, so that what the window does next is seen.
       for (let i = 0; i < 300 && !(await writes()).some((w) => w.sent >= lastKeyAt && w.busy); i++) await sleep(100);
       await sleep(4_000);
-      assert.match(await statusText(), /Neuloženo: database is locked/);
+      assert.match(await statusText(), /Neuloženo: soubor databáze \S+ právě zamyká jiný program \(database is locked\)/);
       await release();
       released = true;
     } finally {

@@ -100,14 +100,14 @@ test('a write answered just before the window closes is there at the next start;
     });
     assert.deepEqual(await second.invoke('fs_read_text', { path: picked }), {
       ok: false,
-      error: `forbidden path: ${picked}`,
+      error: `cesta ${picked} leží mimo složky, se kterými program smí pracovat (forbidden path)`,
     });
   } finally {
     await second.stop();
   }
 });
 
-test('closing the window right after an edit ends the program; only the edits a save pass had stored are there next time', async () => {
+test('closing the window right after an edit saves it first, the driver\'s close as the user\'s; both edits are there next time', async () => {
   const runDir = makeTempDir();
   after(() => rmSync(runDir, { recursive: true, force: true }));
   const recorder = exitCodeRecorder(runDir);
@@ -144,8 +144,9 @@ test('closing the window right after an edit ends the program; only the edits a 
         .postMessage(JSON.stringify({ cmd: 'db_load_all', args: {} })).then(JSON.parse)
         .then((sites) => sites.some((s) => s.name === 'Uloženo před zavřením')),
     );
-    // An edit whose save pass still waits for its timer when the window closes.
-    await edit('Objednatel', 'Neuloženo', 3000);
+    // An edit whose save pass still waits for its timer when the window closes:
+    // the close runs it first.
+    await edit('Objednatel', 'Uloženo při zavření', 1500);
     await first.closeWindow();
     assert.equal(await recorder.exitCode(), '0');
   } finally {
@@ -157,7 +158,7 @@ test('closing the window right after an edit ends the program; only the edits a 
     const sites = await second.evaluate(loadSites);
     const site = sites.find((s) => s.name === 'Uloženo před zavřením');
     assert.ok(site, JSON.stringify(sites.map((s) => s.name)));
-    assert.notEqual(site.client, 'Neuloženo');
+    assert.equal(site.client, 'Uloženo při zavření');
   } finally {
     await second.stop();
   }

@@ -161,9 +161,12 @@ describe('desktop window', () => {
       { ok: true, value: ['hlína', 'štěrk'] },
       { ok: true, value: [{ name: 'a.txt', isDir: false }] },
     ]);
-    assert.deepEqual(answers[4], { ok: false, error: 'forbidden path: /etc/passwd' });
+    assert.deepEqual(answers[4], {
+      ok: false,
+      error: 'cesta /etc/passwd leží mimo složky, se kterými program smí pracovat (forbidden path)',
+    });
     assert.equal(answers[5].ok, false);
-    assert.match(answers[6].error, /^forbidden path/);
+    assert.match(answers[6].error, /^cesta .* leží mimo složky, se kterými program smí pracovat \(forbidden path\)$/);
 
     // A path answered by the open dialog may be read for the rest of the run.
     const outside = join(app.dir, 'elsewhere');

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { fixedId, runCommands, writeBigDatabase } from './bigDatabase.mjs';
-import { makeTempDir, startStralo, xdotool } from './driver.mjs';
+import { exitCodeRecorder, makeTempDir, startStralo, xdotool } from './driver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const LOAD_MS = 60_000;
@@ -210,6 +210,29 @@ describe('desktop program with 3,000 boreholes', () => {
     site.boreholes.slice(0, 9).forEach((b, i) => assert.deepEqual(b, b.name === 'J-5' ? typed(was[i + 1]) : was[i + 1]));
     assert.deepEqual(layersOf(site.boreholes[9]), layersOf(was[1]));
     assert.equal(site.boreholes[9].layers.length, 50);
+  });
+  test("the driver's close right after a duplicate and a delete is the user's close: both are in the file", async () => {
+    const before = await storedRows(db);
+    const site = before[2];
+    const recorder = exitCodeRecorder(dir);
+    const app = await startStralo({ db, dir, binary: recorder.binary });
+    try {
+      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
+      await app.clickText('tbody tr', 'Průzkum obchvatu 3');
+      await app.waitFor(() => document.querySelector('tr.selected')?.textContent.includes('Průzkum obchvatu 3'));
+      await app.clickText('button[aria-label="Duplikovat J-2"]', '⧉');
+      await app.clickText('button[aria-label="Smazat J-1"]', '✕');
+      assert.match(await app.alertText(), /^Smazat vrt J-1 /);
+      await app.acceptAlert();
+      // At once, inside the autosave delay: the close saves first.
+      await app.closeWindow();
+      assert.equal(await recorder.exitCode(), '0');
+    } finally {
+      await app.stop();
+    }
+    assert.equal(sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${site.id}' AND name = 'J-2 (kopie)'`), '1');
+    assert.equal(sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${site.id}' AND name = 'J-1'`), '0');
+    assert.equal(sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${site.id}'`), '10');
   });
   test('the site list keeps every value in its column, under its heading, a long name cut short', async () => {
     // The overview, not the tab the test before left open.

@@ -409,11 +409,16 @@ test('SIGTERM right after the last key saves it into the file alone; the private
   assert.deepEqual(own(), [], "this run's font folder is gone");
 });
 
-for (const [what, unwritable] of [
-  ['a database file', ''],
-  ['a write-ahead log beside a writable database file', '-wal'],
+// The table's cases differ in the file that cannot be written and in how
+// the box goes: OK, or a signal (a session that ends, a service manager)
+// while it is shown. Either way the start ends with the box's exit code and
+// leaves the folder as it found it.
+for (const [what, unwritable, ending] of [
+  ['a database file', '', 'Return'],
+  ['a write-ahead log beside a writable database file', '-wal', 'Return'],
+  ['a shared-memory file beside a writable database file', '-shm', 'SIGTERM'],
 ]) {
-  test(`${what} that cannot be written stops the start with a box and exit code 1`, { timeout: 60_000 }, async () => {
+  test(`${what} that cannot be written stops the start with a box; ${ending} ends it with exit code 1 and no file left`, { timeout: 60_000 }, async () => {
     // Root may write any file: the program runs as an unprivileged user.
     const dir = freshDir();
     chmodSync(dir, 0o777);
@@ -433,31 +438,50 @@ for (const [what, unwritable] of [
       chmodSync(env.XAUTHORITY, 0o644);
     }
     const before = statSync(db).mtimeMs;
+    const listing = () => readdirSync(dir).sort();
+    const listed = listing();
     const run = start(dir, db, { prefix: ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'], env });
     const box = await errorBox(run);
-    keys(box, 'Return');
+    if (ending === 'Return') keys(box, 'Return');
+    else run.child.kill(ending);
     assert.equal(await exitCode(run), 1);
     const named = (db + unwritable).replace(/[.]/g, '\\.');
-    assert.match(run.stderr, new RegExp(`Databázi ${db.replace(/[.]/g, '\\.')} nelze otevřít: do souboru nelze zapisovat \\(Permission denied\\): ${named}`));
+    assert.match(run.stderr, new RegExp(`Databázi ${db.replace(/[.]/g, '\\.')} nelze otevřít: program nemá oprávnění k souboru databáze ${named} \\(Permission denied\\)`));
     assert.equal(statSync(db).mtimeMs, before);
+    assert.deepEqual(listing(), listed, 'the refused start left no file behind');
   });
 }
 
-test('"Zavřít bez uložení" in the box of a failed save ends the program without the edit', { timeout: 90_000 }, async () => {
-  const dir = freshDir();
-  const db = join(dir, 'stralo.db');
-  const { run, win } = await startWithJ1(dir, db);
-  const release = await holdWriteLock(db);
-  try {
+// An end with an edit that could not be saved says so by its exit code;
+// the cases differ only in how the program is asked to end while another
+// program holds the write lock.
+for (const [how, end] of [
+  ['"Zavřít bez uložení" in the box of a failed save', async (run, win, dir) => {
     typeThenClose(win, dir, ' bez ulozeni', ['key alt+F4']);
     const box = await errorBox(run);
     await sleep(500);
     // Two buttons share the bottom row: "Zavřít bez uložení" on the left.
     const size = /Width:\s+(\d+)[^]*Height:\s+(\d+)/.exec(execFileSync('xwininfo', ['-id', box], { encoding: 'utf8' }));
     clickAt(box, [Math.round(Number(size[1]) / 4), Number(size[2]) - 18]);
-    assert.equal(await exitCode(run), 0);
-  } finally {
-    await release();
-  }
-  assert.ok(!j1(db).layers.some((l) => l.description.endsWith(' bez ulozeni')), 'nothing was saved, as chosen');
-});
+  }],
+  ['SIGTERM', async (run, win, dir) => {
+    typeThenClose(win, dir, ' bez ulozeni', []);
+    run.child.kill('SIGTERM');
+  }],
+]) {
+  test(`${how} while the file is locked ends the program without the edit and with exit code 1`, { timeout: 90_000 }, async () => {
+    const dir = freshDir();
+    const db = join(dir, 'stralo.db');
+    const { run, win } = await startWithJ1(dir, db);
+    const release = await holdWriteLock(db);
+    try {
+      await end(run, win, dir);
+      assert.equal(await exitCode(run), 1);
+    } finally {
+      await release();
+    }
+    // The reason is the lock, or on a busy machine the wait's limit that ran out first.
+    assert.match(run.stderr, /Poslední změny se nepodařilo uložit: (soubor databáze \S+ právě zamyká jiný program \(database is locked\)|ukládání neskončilo)/);
+    assert.ok(!j1(db).layers.some((l) => l.description.endsWith(' bez ulozeni')), 'nothing was saved');
+  });
+}

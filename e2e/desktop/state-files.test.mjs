@@ -4,7 +4,7 @@
 // shell's file access, and notices and questions are WebKit's own dialogs.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -154,11 +154,17 @@ describe('desktop file functions', () => {
     // A refused path: a folder that is a plain file.
     const plain = join(dir, 'soubor');
     writeFileSync(plain, 'x');
+    // A target that is not a plain file: a write would replace it by one.
+    const pipe = join(dir, 'roura');
+    spawnSync('mkfifo', [pipe]);
+    const notPlain = /^Soubor se nepodařilo uložit: cesta .*roura nevede k běžnému souboru, ale k pojmenované rouře/;
     try {
       const cases = [
         ['Exportovat vše do souboru…', join(plain, 'projekt.stralo.json'), /^Soubor se nepodařilo uložit: .*Not a directory/],
         ['Exportovat lokalitu', join(plain, 'lokalita.stralo.json'), /^Soubor se nepodařilo uložit: .*Not a directory/],
         ['SVG', join(plain, 'j1.svg'), /^Soubor se nepodařilo uložit: .*Not a directory/],
+        ['Exportovat vše do souboru…', pipe, notPlain],
+        ['SVG', pipe, notPlain],
         ...(mounted ? [['Exportovat vše do souboru…', older, /^Soubor se nepodařilo uložit: .*No space left on device/]] : []),
       ];
       for (const [item, path, message] of cases) {
@@ -168,6 +174,7 @@ describe('desktop file functions', () => {
         assert.match(await dialogText(app), message, `${item} to ${path}`);
         await app.acceptAlert();
       }
+      assert.ok(statSync(pipe).isFIFO(), 'the named pipe is still there');
       if (mounted) {
         assert.equal(readFileSync(older, 'utf8'), 'starý export');
         assert.deepEqual(readdirSync(full).sort(), ['stary.stralo.json', 'vypln']);

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "db/attempt_leftovers.hpp"
+#include "db/failure_text.hpp"
+
 namespace stralo::db {
 
 const std::string_view SCHEMA = R"SQL(
@@ -144,6 +147,12 @@ CREATE TABLE IF NOT EXISTS deleted (
 
 namespace {
 
+// The system's reason why `path` cannot be written, as the user reads it.
+std::string not_writable_text(const std::string& path, int err) {
+    if (auto kind = failure_kind_of_errno(err)) return failure_text(*kind, FileRole::database, path, std::strerror(err));
+    return "do souboru " + path + " nelze zapisovat (" + std::strerror(err) + ")";
+}
+
 constexpr std::string_view kPragmas =
     "PRAGMA foreign_keys = ON;\n"
     "PRAGMA journal_mode = WAL;\n"
@@ -155,9 +164,9 @@ std::string why_not_writable(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
         ::close(fd);
-        return "do souboru nelze zapisovat";
+        return "do souboru nelze zapisovat: " + path;
     }
-    return std::string("do souboru nelze zapisovat (") + std::strerror(errno) + ")";
+    return not_writable_text(path, errno);
 }
 
 // The main file may be writable while a companion is not (a read-only -wal
@@ -182,9 +191,9 @@ Status prove_writable(Connection& conn, const std::string& path, std::int64_t us
             ::close(fd);
             continue;
         }
-        return Error{std::string("do souboru nelze zapisovat (") + std::strerror(errno) + "): " + companion};
+        return Error{not_writable_text(companion, errno)};
     }
-    return Error{"do databáze nelze zapisovat (" + probe.message() + "): " + path};
+    return Error{"do databáze nelze zapisovat: " + probe.message()};
 }
 
 }  // namespace
@@ -215,6 +224,35 @@ Status migrate(Connection& conn) {
     return conn.exec_batch("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
 }
 
+namespace {
+
+Result<Connection> open_named(const std::string& text) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int rc = sqlite3_open_v2(text.c_str(), &raw, flags, nullptr);
+    Connection conn(raw);  // owns the handle even when the open failed
+    if (rc != SQLITE_OK) {
+        std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        const int code = raw ? sqlite3_extended_errcode(raw) : rc;
+        if (auto kind = failure_kind_of_sqlite(code, raw ? sqlite3_system_errno(raw) : 0))
+            return Error{failure_text(*kind, FileRole::database, text, msg)};
+        return Error{msg + ": " + text};
+    }
+    if (sqlite3_db_readonly(conn.get(), "main") == 1) return Error{why_not_writable(text)};
+    sqlite3_extended_result_codes(conn.get(), 1);
+    sqlite3_busy_timeout(conn.get(), 5000);
+
+    if (auto s = conn.exec_batch(kPragmas); !s) return s.error();
+    if (auto s = migrate(conn); !s) return s.error();
+    auto version = read_user_version(conn);
+    if (!version) return version.error();
+    if (auto s = prove_writable(conn, text, version.value()); !s) return s.error();
+    return conn;
+}
+
+}  // namespace
+
 Result<Connection> open_db(const std::filesystem::path& path) {
     const std::string& text = path.native();
     // SQLite takes a NUL-terminated UTF-8 name; anything else would open a
@@ -226,26 +264,11 @@ Result<Connection> open_db(const std::filesystem::path& path) {
         return Error{"path is not valid UTF-8 (invalid byte sequence at byte " +
                      std::to_string(*bad) + ")"};
     }
-
-    sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    const int rc = sqlite3_open_v2(text.c_str(), &raw, flags, nullptr);
-    Connection conn(raw);  // owns the handle even when the open failed
-    if (rc != SQLITE_OK) {
-        std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-        return Error{msg + ": " + text};
-    }
-    if (sqlite3_db_readonly(conn.get(), "main") == 1) return Error{why_not_writable(text) + ": " + text};
-    sqlite3_extended_result_codes(conn.get(), 1);
-    sqlite3_busy_timeout(conn.get(), 5000);
-
-    if (auto s = conn.exec_batch(kPragmas); !s) return s.error();
-    if (auto s = migrate(conn); !s) return s.error();
-    auto version = read_user_version(conn);
-    if (!version) return version.error();
-    if (auto s = prove_writable(conn, text, version.value()); !s) return s.error();
-    return conn;
+    const AttemptLeftovers before = AttemptLeftovers::of_database(path);
+    Result<Connection> opened = open_named(text);
+    // The failed attempt's connection is closed by now.
+    if (!opened) before.remove_new();
+    return opened;
 }
 
 }  // namespace stralo::db

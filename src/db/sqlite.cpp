@@ -2,7 +2,20 @@
 
 #include <utility>
 
+#include "db/failure_text.hpp"
+
 namespace stralo::db {
+
+// SQLite's message for the connection's last failure; the common failures
+// of the system (full disk, a lock held elsewhere, a read-only file) as a
+// Czech sentence naming the file, with SQLite's text kept after it.
+static Error sqlite_error(sqlite3* db) {
+    const char* message = sqlite3_errmsg(db);
+    auto kind = failure_kind_of_sqlite(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!kind || file == nullptr || *file == '\0') return Error{message};
+    return Error{failure_text(*kind, FileRole::database, file, message)};
+}
 
 // ---- Connection -----------------------------------------------------------
 
@@ -24,7 +37,7 @@ Connection::~Connection() {
 
 Error Connection::last_error() const {
     if (!db_) return Error{"database connection is not open"};
-    return Error{sqlite3_errmsg(db_)};
+    return sqlite_error(db_);
 }
 
 Status Connection::checkpoint_and_close() {
@@ -105,12 +118,12 @@ Result<Statement> Statement::prepare(Connection& conn, std::string_view sql) {
 
 Error Statement::error() const {
     if (!db_) return Error{"statement is not prepared"};
-    return Error{sqlite3_errmsg(db_)};
+    return sqlite_error(db_);
 }
 
 static Status bind_result(int rc, sqlite3* db) {
     if (rc == SQLITE_OK) return {};
-    return Error{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    return db ? sqlite_error(db) : Error{sqlite3_errstr(rc)};
 }
 
 Status Statement::bind_text(int index, std::string_view value) {

@@ -263,6 +263,11 @@ std::optional<CommandAnswer> dispatch_command(DbState& db, std::string_view name
     // Nothing may escape towards the window's event loop. A fault inside a
     // storage call has already poisoned the lock on its way out.
     try {
+        // A write into a file that has been deleted would be reported saved
+        // and lost with the file.
+        if (is_storage_write_command(name)) {
+            if (Status there = db.file_still_there(); !there) return fail(there.error());
+        }
         return run_command(*command, db, name, args);
     } catch (const std::exception& e) {
         return CommandAnswer::error("command " + std::string(name) + " failed: " + e.what());

@@ -6,9 +6,11 @@
 // unknown state.
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "db/file_identity.hpp"
 #include "db/result.hpp"
 #include "db/sqlite.hpp"
 
@@ -23,6 +25,7 @@ public:
         : path(std::move(db_path)),
           next_to_exe(next_to_exe_flag),
           in_user_folder(in_user_folder_flag),
+          identity_(db::FileIdentity::of(connection)),
           conn_(std::move(connection)) {}
     DbState(const DbState&) = delete;
     DbState& operator=(const DbState&) = delete;
@@ -60,6 +63,12 @@ public:
         return conn_.checkpoint_and_close();
     }
 
+    // Nothing while the database file still has a name; the text of a
+    // refused write once it has been deleted. Asked before every write.
+    Status file_still_there() const {
+        return identity_ ? identity_->still_linked() : Status{};
+    }
+
     bool poisoned() {
         std::lock_guard guard(mutex_);
         return poisoned_;
@@ -67,6 +76,8 @@ public:
 
 private:
     std::mutex mutex_;
+    // Declared before the connection: its descriptor is closed after it.
+    const std::optional<db::FileIdentity> identity_;
     db::Connection conn_;  // guarded by mutex_
     bool poisoned_ = false;  // guarded by mutex_; never cleared once set
 };

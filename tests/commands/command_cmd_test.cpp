@@ -1,9 +1,13 @@
 // Drives the stralo-cmd executable through files on its standard streams.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include <sqlite3.h>
 
@@ -126,5 +130,62 @@ TEST(StraloCmd, LogsTheDatabasePathOnlyWhenAsked) {
     CmdRun logged = run_cmd(dir, "STRALO_DB=a.db STRALO_LOG=1", "");
     EXPECT_EQ(logged.err, "[INFO app_lib] Stralo database: a.db\n");
 }
+
+// Started for help, or on a terminal where nobody types JSON, the driver
+// says how it is used and opens (and so creates) no database.
+struct UsageCase {
+    const char* name;
+    bool help_argument;  // else: no argument, a terminal on standard input
+};
+
+class StraloCmdUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(StraloCmdUsage, PrintsHowToUseItAndCreatesNothing) {
+    TempDir dir;
+    // A terminal for standard input, or the empty file.
+    int input = -1;
+    if (GetParam().help_argument) {
+        input = ::open("/dev/null", O_RDONLY);
+    } else {
+        input = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(input, 0);
+        ASSERT_EQ(::grantpt(input), 0);
+        ASSERT_EQ(::unlockpt(input), 0);
+    }
+    ASSERT_GE(input, 0);
+    const std::string terminal = GetParam().help_argument ? "" : ::ptsname(input);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int in = GetParam().help_argument ? input : ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        if (in < 0 || ::chdir(dir.path().c_str()) != 0) std::_Exit(90);
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::setenv("STRALO_DB", "stralo.db", 1);
+        const char* help[] = {STRALO_CMD_PATH, "--help", nullptr};
+        const char* bare[] = {STRALO_CMD_PATH, nullptr};
+        ::execv(STRALO_CMD_PATH, const_cast<char* const*>(GetParam().help_argument ? help : bare));
+        std::_Exit(91);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(input);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(text.find("jeden požadavek JSON na řádek"), std::string::npos) << text;
+    EXPECT_NE(text.find("STRALO_DB"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the folder was left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(StraloCmd, StraloCmdUsage,
+                         ::testing::Values(UsageCase{"help", true}, UsageCase{"terminal", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenFailure{"missing_folder",
                     [](const TempDir& d) { return (d / "missing" / "stralo.db").string(); },
-                    [](const std::string& p) { return "unable to open database file: " + p; }},
+                    [](const std::string& p) {
+                        return "složka " + fs::path(p).parent_path().string() +
+                               " neexistuje (unable to open database file)";
+                    }},
         OpenFailure{"folder_instead_of_file",
                     [](const TempDir& d) {
                         fs::create_directory(d / "stralo.db");
@@ -204,6 +209,12 @@ TEST_P(OpenDbUnwritable, IsAnOpenFailureNamingTheFile) {
     if (!fs::exists(unwritable)) write_file(unwritable, "");
     fs::permissions(unwritable, read_only);
     fs::permissions(dir.path(), fs::perms::all);
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     pid_t child = ::fork();
@@ -225,11 +236,13 @@ TEST_P(OpenDbUnwritable, IsAnOpenFailureNamingTheFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(text, "do souboru nelze zapisovat (Permission denied): " + unwritable.string());
+    EXPECT_EQ(text, "program nemá oprávnění k souboru databáze " + unwritable.string() + " (Permission denied)");
+    // The refused attempt made no -wal or -shm of its own.
+    EXPECT_EQ(listing(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenDbFile, OpenDbUnwritable, ::testing::Values("", "-wal"),
-                         [](const auto& info) { return std::string(*info.param ? "wal" : "database"); });
+INSTANTIATE_TEST_SUITE_P(OpenDbFile, OpenDbUnwritable, ::testing::Values("", "-wal", "-shm"),
+                         [](const auto& info) { return *info.param ? std::string(info.param + 1) : std::string("database"); });
 
 // Another writer holding its lock at the start proves nothing about this
 // program's right to write; the start neither waits for it nor fails.

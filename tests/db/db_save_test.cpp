@@ -310,14 +310,17 @@ TEST_F(Save, LockedFileFailsAfterTheBusyTimeoutAndSucceedsWhenRepeated) {
     sql(other, "BEGIN IMMEDIATE");
     const FileSnapshot before = snapshot(path_);
 
+    // In Czech, naming the file, with SQLite's own text kept.
+    const std::string locked = "soubor databáze " + std::string(sqlite3_db_filename(conn_.get(), "main")) +
+                               " právě zamyká jiný program (database is locked)";
     auto saved = save_borehole(conn_, "s", changed_b1(), 0);
-    EXPECT_EQ(saved.message(), "database is locked");
+    EXPECT_EQ(saved.message(), locked);
     EXPECT_FALSE(conn_.in_transaction());
     // The deletes read before their first write; SQLite then reports the
     // lock at once instead of waiting, with the same text and rollback.
     for (auto* del : {&delete_site, &delete_borehole}) {
         auto deleted = (*del)(conn_, del == &delete_site ? "s" : "b2");
-        EXPECT_EQ(deleted.message(), "database is locked");
+        EXPECT_EQ(deleted.message(), locked);
         EXPECT_FALSE(conn_.in_transaction());
     }
     EXPECT_TRUE(snapshot(path_) == before);

@@ -102,7 +102,7 @@ TEST_F(FsScopeTest, AllowsTheOwnFolderAndRefusesEverythingElse) {
     auto check = scope.check(c.path);
     EXPECT_EQ(check.path.has_value(), c.allowed) << c.path << " -> " << check.error;
     if (!c.allowed) {
-      EXPECT_EQ(check.error, "forbidden path: " + c.path);
+      EXPECT_EQ(check.error, "cesta " + c.path + " leží mimo složky, se kterými program smí pracovat (forbidden path)");
     }
   }
 }
@@ -183,7 +183,7 @@ TEST_F(FsScopeTest, FileCommandsRefuseBadArgumentsAndPathsOutside) {
     std::string error_part;
   };
   const Case cases[] = {
-      {"fs_read_text", {{"path", "/etc/passwd"}}, "forbidden path: /etc/passwd"},
+      {"fs_read_text", {{"path", "/etc/passwd"}}, "cesta /etc/passwd leží mimo složky"},
       {"fs_read_lines", {{"path", (root / "link_file").string()}}, "forbidden path"},
       {"fs_read_dir", {{"path", (root / "link_out").string()}}, "forbidden path"},
       {"fs_exists", {{"path", (outside / "secret.txt").string()}}, "forbidden path"},
@@ -193,9 +193,9 @@ TEST_F(FsScopeTest, FileCommandsRefuseBadArgumentsAndPathsOutside) {
       {"fs_read_text", {{"path", 5}}, "expected a string"},
       {"fs_write_text", {{"path", (root / "w.txt").string()}}, "missing required key contents"},
       {"fs_write_text", {{"path", (root / "w.txt").string()}, {"contents", nullptr}}, "expected a string"},
-      {"fs_read_text", {{"path", (root / "missing.txt").string()}}, "cannot read"},
-      {"fs_read_text", {{"path", (root / "sub").string()}}, "directory"},
-      {"fs_write_text", {{"path", (root / "sub").string()}, {"contents", "x"}}, "directory"},
+      {"fs_read_text", {{"path", (root / "missing.txt").string()}}, "missing.txt neexistuje"},
+      {"fs_read_text", {{"path", (root / "sub").string()}}, "je to složka"},
+      {"fs_write_text", {{"path", (root / "sub").string()}, {"contents", "x"}}, "nevede k běžnému souboru, ale k složce"},
   };
   for (const auto& c : cases) {
     auto got = call(c.cmd, c.args);
@@ -212,7 +212,7 @@ TEST_F(FsScopeTest, TextThatIsNotUtf8IsRefused) {
   write_file(root / "latin2.txt", std::string("hl\xEDna"));
   auto got = call("fs_read_text", {{"path", (root / "latin2.txt").string()}});
   ASSERT_TRUE(got.contains("error"));
-  EXPECT_NE(got["error"].get<std::string>().find("not UTF-8"), std::string::npos);
+  EXPECT_NE(got["error"].get<std::string>().find("není to text v UTF-8"), std::string::npos);
 
   const std::pair<std::string, bool> texts[] = {
       {"plain", true},           {"\xC5\xBEluť", true},     {"\xF0\x9F\x98\x80", true},

@@ -2,6 +2,12 @@
 // whole file has been written, and a failed or oversized write leaves no trace.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,14 +110,65 @@ TEST_F(PartialWritesTest, RefusedPathsFailAtOpening) {
   fs::path plain = dir.path() / "plain.txt";
   std::ofstream(plain) << "x";
   scope.allow_picked(plain / "under.json");
-  for (const Case& c : {Case{dir.path() / "sub/missing.json", "cannot write"}, Case{plain / "under.json", "cannot write"},
-                        Case{fs::path("/elsewhere/x.json"), "forbidden path"}}) {
+  for (const Case& c : {Case{dir.path() / "sub/missing.json", "/sub neexistuje (No such file or directory)"},
+                        Case{plain / "under.json", "nelze zapsat (Not a directory)"},
+                        Case{fs::path("/elsewhere/x.json"), "leží mimo složky, se kterými program smí pracovat (forbidden path)"}}) {
     auto a = writes.run(scope, "fs_write_open", {{"path", c.path.string()}});
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->ok);
     EXPECT_NE(a->text.find(c.expected), std::string::npos) << a->text;
   }
   EXPECT_EQ(writes.open_count(), 0u);
+}
+
+// A write replaces the file at the path with a new one: a device, a named
+// pipe, a socket or a folder there is refused and stays what it was. A link
+// to a plain file stays a link, and the file it leads to gets the text.
+TEST_F(PartialWritesTest, OnlyPlainFilesAreReplaced) {
+  struct Case {
+    const char* name;
+    fs::path (*make)(const fs::path& dir);
+    const char* kind;
+  };
+  for (const Case& c : {
+           Case{"pipe", [](const fs::path& d) { fs::path p = d / "pipe"; ::mkfifo(p.c_str(), 0644); return p; }, "pojmenované rouře"},
+           Case{"socket",
+                [](const fs::path& d) {
+                  fs::path p = d / "socket";
+                  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                  sockaddr_un addr{};
+                  addr.sun_family = AF_UNIX;
+                  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
+                  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+                  ::close(fd);
+                  return p;
+                },
+                "soketu"},
+           Case{"folder", [](const fs::path& d) { fs::path p = d / "folder"; fs::create_directory(p); return p; }, "složce"},
+           Case{"device", [](const fs::path&) { return fs::path("/dev/null"); }, "zařízení"},
+       }) {
+    const fs::path path = c.make(dir.path());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0) << c.name;
+    auto failed = write_file_atomically(path, "text");
+    ASSERT_TRUE(failed) << c.name;
+    EXPECT_EQ(*failed, "cesta " + path.string() + " nevede k běžnému souboru, ale k " + c.kind +
+                           ": program ji souborem nenahradí");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+  }
+  const fs::path link = dir.path() / "link.json";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(write_file_atomically(link, "through the link"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(target), "through the link");
+  std::size_t temporaries = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    temporaries += entry.path().filename().string().find(".XXXXXX") != std::string::npos ||
+                   entry.path().filename().string().rfind("export.stralo.json.", 0) == 0;
+  EXPECT_EQ(temporaries, 0u) << "no temporary file is left";
 }
 
 // A file larger than the reader's limit is refused from its size alone.

@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 
+#include "db/failure_text.hpp"
 #include "lib/files/database_guard.hpp"
 
 namespace stralo::shell {
@@ -62,21 +63,49 @@ bool is_valid_utf8(std::string_view s) {
 
 namespace {
 
-std::string os_error(const std::string& what, const fs::path& path, int err) {
-  return what + " " + path.string() + ": " + std::strerror(err);
+std::string write_error(const fs::path& path, int err) { return db::file_write_failure_text(path, err); }
+
+std::string read_error(const fs::path& path, int err) { return db::file_read_failure_text(path, err); }
+
+// What a name leads to when it is not a plain file, in the dative of "k …".
+const char* not_regular_kind(mode_t mode) {
+  if (S_ISDIR(mode)) return "složce";
+  if (S_ISFIFO(mode)) return "pojmenované rouře";
+  if (S_ISSOCK(mode)) return "soketu";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "zařízení";
+  return "jinému objektu než souboru";
+}
+
+// A write goes through a new file renamed over the name: onto a device, a
+// pipe or a socket that would replace the node with a plain file (what was
+// meant to be read from a pipe never arrives, a device is gone). Such a
+// target is refused and stays as it is.
+std::optional<std::string> not_regular_refusal(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return "cesta " + path.string() + " nevede k běžnému souboru, ale k " + not_regular_kind(st.st_mode) +
+         ": program ji souborem nenahradí";
+}
+
+// A link to a plain file stays a link: the file it leads to is replaced.
+fs::path through_links(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
 }
 
 std::optional<std::string> read_whole(const fs::path& path, std::uint64_t max_bytes, std::string* error) {
   // O_NOFOLLOW: the path was resolved, so a link here appeared since.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    *error = os_error("cannot read", path, errno);
+    *error = read_error(path, errno);
     return std::nullopt;
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    *error = "cannot read " + path.string() + ": it is a directory";
+    *error = "soubor " + path.string() + " nelze přečíst: je to složka";
     return std::nullopt;
   }
   // The size is known before a byte is read: a file past the limit costs nothing.
@@ -93,7 +122,7 @@ std::optional<std::string> read_whole(const fs::path& path, std::uint64_t max_by
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      *error = os_error("cannot read", path, e);
+      *error = read_error(path, e);
       return std::nullopt;
     }
     if (n == 0) break;
@@ -101,7 +130,7 @@ std::optional<std::string> read_whole(const fs::path& path, std::uint64_t max_by
   }
   ::close(fd);
   if (!is_valid_utf8(out)) {
-    *error = "cannot read " + path.string() + ": the file is not UTF-8 text";
+    *error = "soubor " + path.string() + " nelze přečíst: není to text v UTF-8";
     return std::nullopt;
   }
   return out;
@@ -132,16 +161,16 @@ std::string too_large_text(std::uint64_t max_bytes) {
   return "too large: the file has more than " + std::to_string(max_bytes) + " bytes";
 }
 
-AtomicFile::Opened AtomicFile::open(const fs::path& path) {
-  if (auto refused = database_refusal(path.string())) return {nullptr, *refused};
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return {nullptr, "cannot write " + path.string() + ": it is a directory"};
+AtomicFile::Opened AtomicFile::open(const fs::path& given) {
+  if (auto refused = database_refusal(given.string())) return {nullptr, *refused};
+  const fs::path path = through_links(given);
+  if (auto refused = not_regular_refusal(path)) return {nullptr, *refused};
   mode_t mode = 0644;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string tmpl = path.string() + ".XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return {nullptr, os_error("cannot write", path, errno)};
+  if (fd < 0) return {nullptr, write_error(path, errno)};
   return {std::unique_ptr<AtomicFile>(new AtomicFile(path, std::move(tmpl), fd, mode)), {}};
 }
 
@@ -151,14 +180,14 @@ AtomicFile::~AtomicFile() {
 }
 
 std::optional<std::string> AtomicFile::append(std::string_view data) {
-  if (fd_ < 0) return "cannot write " + path_.string() + ": the file was already finished";
+  if (fd_ < 0) return "soubor " + path_.string() + " nelze zapsat: zápis už skončil";
   if (!write_all(fd_, data)) return fail(errno);
   written_ += data.size();
   return std::nullopt;
 }
 
 std::optional<std::string> AtomicFile::commit() {
-  if (fd_ < 0) return "cannot write " + path_.string() + ": the file was already finished";
+  if (fd_ < 0) return "soubor " + path_.string() + " nelze zapsat: zápis už skončil";
   bool ok = ::fchmod(fd_, mode_) == 0 && ::fsync(fd_) == 0;
   int err = errno;
   if (::close(fd_) != 0 && ok) {
@@ -167,7 +196,9 @@ std::optional<std::string> AtomicFile::commit() {
   }
   fd_ = -1;
   // Checked again at the rename: the name may lead elsewhere by now.
-  if (auto refused = database_refusal(path_.string())) {
+  auto refused = database_refusal(path_.string());
+  if (!refused) refused = not_regular_refusal(path_);
+  if (refused) {
     ::unlink(temp_.c_str());
     return refused;
   }
@@ -184,7 +215,7 @@ std::string AtomicFile::fail(int err) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   ::unlink(temp_.c_str());
-  return os_error("cannot write", path_, err);
+  return write_error(path_, err);
 }
 
 std::optional<std::string> write_file_atomically(const fs::path& path, std::string_view contents) {
@@ -238,12 +269,12 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
 
   if (name == "fs_exists") {
     bool exists = fs::exists(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return Answer::error(os_error("cannot check", path, ec.value()));
+    if (ec && ec != std::errc::no_such_file_or_directory) return Answer::error(read_error(path, ec.value()));
     return Answer::value(exists ? "true" : "false");
   }
   if (name == "fs_create_dir") {
     fs::create_directories(path, ec);
-    if (ec) return Answer::error(os_error("cannot create directory", path, ec.value()));
+    if (ec) return Answer::error(write_error(path, ec.value()));
     return Answer::value("null");
   }
   if (name == "fs_read_dir") {
@@ -253,7 +284,7 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
       std::error_code dir_ec;
       entries.emplace_back(it->path().filename().string(), it->is_directory(dir_ec));
     }
-    if (ec) return Answer::error(os_error("cannot list", path, ec.value()));
+    if (ec) return Answer::error(read_error(path, ec.value()));
     std::sort(entries.begin(), entries.end());
     for (auto& [entry_name, is_dir] : entries) {
       if (!is_valid_utf8(entry_name)) continue;  // not representable as page text

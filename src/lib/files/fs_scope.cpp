@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "db/failure_text.hpp"
+
 namespace stralo::shell {
 
 namespace fs = std::filesystem;
@@ -59,7 +61,10 @@ void FsScope::allow_picked(const fs::path& path) {
 }
 
 FsScope::Check FsScope::check(const std::string& path) const {
-  auto refuse = [&] { return Check{std::nullopt, "forbidden path: " + path}; };
+  auto refuse = [&] {
+    return Check{std::nullopt, db::failure_text(db::FailureKind::outside_allowed_folders, db::FileRole::other, path,
+                                                "forbidden path")};
+  };
   auto resolved = resolve_for_scope(fs::path(path));
   if (!resolved) return refuse();
   // Directories are resolved on every check: one may be created, or turn

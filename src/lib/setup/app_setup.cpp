@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "db/attempt_leftovers.hpp"
 #include "db/ofd_locks.hpp"
 #include "db/open.hpp"
 #include "db/settings.hpp"
@@ -55,10 +56,18 @@ Result<std::unique_ptr<DbState>> setup_process_database(const std::optional<std:
     if (auto s = db::use_open_file_description_locks(); !s) {
         return Error{"Databázi " + db::path_display(location.path) + " nelze otevřít: " + s.message()};
     }
+    // The window's lock creates the database file (or a lock file beside it)
+    // before SQLite opens it: a refused start removes what it created.
+    const db::AttemptLeftovers before({location.path, window_lock_file(location.path)});
     if (one_window) {
-        if (auto s = lock_database_for_window(location.path); !s) return s.error();
+        if (auto s = lock_database_for_window(location.path); !s) {
+            before.remove_new();
+            return s.error();
+        }
     }
-    return open_at(location);
+    auto state = open_at(location);
+    if (!state) before.remove_new();
+    return state;
 }
 
 }  // namespace stralo

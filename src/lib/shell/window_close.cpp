@@ -31,6 +31,7 @@ struct CloseState {
   bool ending = false;      // a signal ends the program: no box, close whatever the answer
   guint timeout = 0;        // the wait's limit
   unsigned request = 0;     // which request an answer belongs to
+  bool saved = false;       // the page answered that every edit is saved: the end's exit code is 0
 };
 
 CloseState& state() {
@@ -67,9 +68,11 @@ void ask_user(const std::string& reason) {
   }
   if (!s.window || s.asking) return;
   s.asking = true;
+  const std::string text = close_box_text(reason);
+  // Also where the error stream is kept: a log, a terminal, a test.
+  std::fprintf(stderr, "%s\n", text.c_str());
   GtkWidget* box = gtk_message_dialog_new(s.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
-                                          close_save_failed_text(reason).c_str());
+                                          GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), s.title.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(box), "Zavřít bez uložení", kCloseUnsaved, "Zpět", GTK_RESPONSE_CANCEL,
                          nullptr);
@@ -95,6 +98,7 @@ void on_page_answer(GObject* source, GAsyncResult* result, gpointer data) {
   if (current) {
     if (!value || jsc_value_is_null(value) || jsc_value_is_undefined(value)) {
       s.waiting = false;
+      s.saved = true;
       close_now();
     } else {
       char* text = jsc_value_to_string(value);
@@ -121,10 +125,15 @@ void ask_page_to_finish_saving() {
   s.timeout = g_timeout_add(kCloseSaveWaitSeconds * 1000, on_wait_over, nullptr);
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+// A close asked for, however: the page finishes saving first.
+void close_after_saving() {
   CloseState& s = state();
-  if (s.waiting || s.asking) return TRUE;
+  if (s.waiting || s.asking) return;
   ask_page_to_finish_saving();
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+  close_after_saving();
   return TRUE;  // the window stays until the page has answered
 }
 
@@ -180,11 +189,9 @@ void close_on_end_signals() {
   for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, on_end_signal, GINT_TO_POINTER(signum));
 }
 
-// The page's window.close(): the window goes at once, without the save
-// before close.
-void on_view_close(WebKitWebView*, gpointer) {
-  if (host().window) gtk_widget_destroy(host().window);
-}
+// The web view's own close (a script's window.close(), a WebDriver client
+// closing the window) is a close like the window's: it saves first.
+void on_view_close(WebKitWebView*, gpointer) { close_after_saving(); }
 
 // The window gone, however it went: the event loop ends, and with it run().
 void on_window_destroy(GtkWidget*, gpointer) {
@@ -196,6 +203,12 @@ void on_window_destroy(GtkWidget*, gpointer) {
 
 std::string close_save_failed_text(const std::string& reason) {
   return "Poslední změny se nepodařilo uložit: " + reason;
+}
+
+std::string close_box_text(const std::string& reason) {
+  return close_save_failed_text(reason) +
+         "\n\nCo okno ještě ukazuje, uložíte po „Zpět“ přes Data › Exportovat vše do souboru…;"
+         " „Zavřít bez uložení“ neuložené změny zahodí.";
 }
 
 void take_over_window_end(Host& h) {
@@ -212,7 +225,7 @@ void end_orderly(Host& h) {
   }
   remove_private_font_dir();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(state().saved ? 0 : kExitUnsaved);
 }
 
 }  // namespace stralo::shell

@@ -26,9 +26,17 @@ inline constexpr unsigned kCloseSaveWaitSeconds = 6;
 // "Poslední změny se nepodařilo uložit: {reason}"
 std::string close_save_failed_text(const std::string& reason);
 
+// The box of a failed close: that text, and how to keep what the window
+// still shows (Data › Exportovat vše) before closing without saving.
+std::string close_box_text(const std::string& reason);
+
+// The exit code of an end with an edit that was not saved (the box's
+// "Zavřít bez uložení", a signal whose save failed or did not finish).
+inline constexpr int kExitUnsaved = 1;
+
 // Takes over every way `h`'s window ends, for the life of the window: a close
-// of the window saves first (see above); the page's window.close() destroys
-// the window at once; SIGTERM, SIGINT and SIGHUP close the window the same
+// of the window and the web view's own close (the page's window.close(), a
+// WebDriver client's) save first (see above); SIGTERM, SIGINT and SIGHUP close the window the same
 // way as a close, waiting at most kCloseSaveWaitSeconds for the save and
 // asking nothing: a failed save is reported on the error stream. Once the
 // window is gone the event loop ends. Call once, after the window and the
@@ -38,8 +46,9 @@ void take_over_window_end(Host& h);
 // After the event loop ended (the window closed, or a signal): what the page
 // saved is written through, the log checkpointed into the file and the
 // connection closed, so the file alone holds every saved edit and no -wal or
-// -shm is left. Then the process ends at once with exit code 0: destructors
-// of the window's objects are not run.
+// -shm is left. Then the process ends at once, with exit code 0 when the
+// page said every edit was saved and kExitUnsaved otherwise: destructors of
+// the window's objects are not run.
 [[noreturn]] void end_orderly(Host& h);
 
 }  // namespace stralo::shell

@@ -8,7 +8,8 @@ namespace stralo::shell {
 
 // Writes `text` to standard error, then, with `show_box`, shows it in a modal
 // error box titled `title` and waits until the user closes it. Returns the
-// exit code of the failed start, 1.
+// exit code of the failed start, 1. SIGTERM, SIGINT and SIGHUP close the
+// box and end the start with that code too.
 int report_failed_start(const std::string& title, const std::string& text, bool show_box);
 
 }  // namespace stralo::shell

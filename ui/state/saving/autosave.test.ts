@@ -640,7 +640,11 @@ describe('save passes', () => {
 
   const locked = () => new Error('database is locked');
   const full = () => new Error('database or disk is full');
+  const gone = 'soubor databáze /data/stralo.db byl smazán: změny se už nemají kam uložit a zůstávají jen v okně';
   it.each([
+    ['the database file was deleted', () => new Error(gone),
+      ['saveBorehole A-1@0'],
+      gone],
     ['a locked file refuses the first record', () => locked(),
       ['saveBorehole A-1@0'],
       'database is locked'],

@@ -2,7 +2,7 @@
 // saved, writes them, then the deletions and the settings, and names every
 // record that storage refused.
 import type { Borehole } from '../../records/records';
-import { isBusy, type DbInfo, type SiteFields, type StorageAdapter } from '../storage/storageAdapter';
+import { failsTheWholeFile, type DbInfo, type SiteFields, type StorageAdapter } from '../storage/storageAdapter';
 import type { Changes, TakenChanges } from './changes';
 import { fingerprint, fingerprintName, type SavedRecords } from './fingerprints';
 
@@ -109,7 +109,8 @@ function planWrites(ctx: PassContext, taken: TakenChanges): Map<string, SiteWrit
  * pass goes on, so one bad record never keeps the others from being saved.
  * A locked file is different: every further call would wait out the busy
  * timeout in turn and fail the same way, so the pass ends there and the
- * retry takes up everything still unsaved.
+ * retry takes up everything still unsaved. So does a deleted file, whose
+ * text then stands alone in the status bar.
  */
 class Calls {
   readonly failures: string[] = [];
@@ -120,7 +121,7 @@ class Calls {
       await call();
       return true;
     } catch (e) {
-      if (isBusy(e)) throw e;
+      if (failsTheWholeFile(e)) throw e;
       this.failures.push(what === null ? errorText(e) : `${what}: ${errorText(e)}`);
       return false;
     }

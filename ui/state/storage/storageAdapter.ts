@@ -26,9 +26,22 @@ export interface DbInfo {
  */
 export const BUSY_TEXT = 'database is locked';
 
-/** True when storage refused a call because the database file is locked. */
-export function isBusy(e: unknown): boolean {
-  return e instanceof Error && e.message.includes(BUSY_TEXT);
+/**
+ * The start of the desktop storage's text for a write refused because the
+ * database file has been deleted while the window had it open.
+ */
+export const DELETED_TEXT = 'byl smazán: změny se už nemají kam uložit';
+
+/**
+ * Failures of the whole database file rather than of one record, by their
+ * texts (SQLite's is kept by the host after its Czech sentence): a lock held
+ * elsewhere, a deleted file. Every further call would fail the same way.
+ */
+const WHOLE_FILE_TEXTS = [BUSY_TEXT, DELETED_TEXT];
+
+/** True when storage refused a call for a reason that holds for every call. */
+export function failsTheWholeFile(e: unknown): boolean {
+  return e instanceof Error && WHOLE_FILE_TEXTS.some((text) => e.message.includes(text));
 }
 
 /** The start-up load: the sites, and the lists still to come when they came in two parts. */
