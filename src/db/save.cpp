@@ -28,12 +28,18 @@ void replace_all(std::string& sql, std::string_view mark, std::string_view by) {
     }
 }
 
+// The prefix of a table name in `schema`: none for the file's own tables,
+// whose names (and SQLite's messages about them) stay as they always were.
+std::string table_prefix(std::string_view schema) {
+    return schema == "main" ? std::string() : std::string(schema) + ".";
+}
+
 // The statement text with every "{NOW}" replaced by the time-stamp expression,
-// so SQLite evaluates it when the statement runs, and every "{DB}" by the
-// schema the records go to.
+// so SQLite evaluates it when the statement runs, and every "{DB}." by the
+// prefix of the schema the records go to.
 std::string in_schema(std::string sql, std::string_view schema) {
     replace_all(sql, "{NOW}", NOW);
-    replace_all(sql, "{DB}", schema);
+    replace_all(sql, "{DB}.", table_prefix(schema));
     return sql;
 }
 
@@ -80,7 +86,7 @@ Status write_borehole(Connection& conn, std::string_view schema, std::string_vie
     // between lists' positions (or swap ids) within one save.
     for (const char* table : {"layers", "samples", "water_levels", "tests", "core_runs",
                               "well_elements", "remarks"}) {
-        if (auto st = execute(conn, std::string("DELETE FROM ") + std::string(schema) + "." + table +
+        if (auto st = execute(conn, std::string("DELETE FROM ") + table_prefix(schema) + table +
                                         " WHERE borehole_id = ?1",
                               b.id);
             !st) {
