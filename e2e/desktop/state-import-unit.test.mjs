@@ -142,7 +142,7 @@ describe('an import stopped or refused half-way leaves all of it or none in the 
   ];
   for (const signal of ['SIGTERM', 'SIGKILL']) {
     for (const [moment, boreholes] of moments) {
-      test(`${signal} ${moment}`, { timeout: 2 * LOAD_MS }, async () => {
+      test(`${signal} ${moment}`, { timeout: 2 * LOAD_MS }, async (t) => {
         const runDir = join(dir, `${signal}-${boreholes}`);
         mkdirSync(runDir);
         const db = join(runDir, 'stralo.db');
@@ -151,7 +151,8 @@ describe('an import stopped or refused half-way leaves all of it or none in the 
         const app = await startStralo({ db, dir: runDir, binary: recorder.binary });
         try {
           await startImport(app, file);
-          await progressReaches(app, boreholes);
+          const seen = await progressReaches(app, boreholes);
+          t.diagnostic(`signal sent at "Importuji… ${seen} z ${TOTAL} vrtů"`);
           const pid = programPid(app);
           process.kill(pid, signal);
           await ended(pid);
@@ -166,6 +167,7 @@ describe('an import stopped or refused half-way leaves all of it or none in the 
         }
         const stopped = fileState(db);
         assertAllOrNone(stopped, `${signal} ${moment}`);
+        t.diagnostic(`the file holds ${stopped.sites === 0 ? 'none' : 'all'} of the import`);
 
         const notice = await importAgain(runDir, db, file);
         assert.equal(notice, stopped.sites === 0 ? `Importováno lokalit: ${SITES}.` : `Importováno lokalit: 0, přeskočeno (už existují): ${SITES}.`);
