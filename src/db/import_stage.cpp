@@ -128,6 +128,24 @@ Status publish_all(Connection& conn) {
                            staged("boreholes") + ")");
 }
 
+// Makes the staging tables in the attached database and notes a new id.
+Result<std::string> make_staging(Connection& conn) {
+    // Nothing here needs to survive a crash; a rollback of one batch does.
+    const std::string prefix = "PRAGMA " + std::string(IMPORT_STAGE) + ".";
+    if (auto st = conn.exec_batch(prefix + "journal_mode = MEMORY;\n" + prefix + "synchronous = OFF;\n" +
+                                  staging_schema());
+        !st)
+        return st.error();
+    auto id = first_text(conn, "SELECT lower(hex(randomblob(16)))");
+    if (!id) return id.error();
+    if (!id.value()) return Error{"no import id"};
+    auto stmt = Statement::prepare(conn, "INSERT INTO " + staged("meta") + " (key, value) VALUES ('import', ?1)");
+    if (!stmt) return stmt.error();
+    if (auto st = stmt.value().bind_text(1, *id.value()); !st) return st.error();
+    if (auto st = stmt.value().run(); !st) return st.error();
+    return *id.value();
+}
+
 }  // namespace
 
 Result<std::string> begin_import(Connection& conn) {
@@ -140,23 +158,9 @@ Result<std::string> begin_import(Connection& conn) {
     // closes and already unlinked while it is open: a killed program leaves
     // nothing of it behind.
     if (auto st = conn.exec_batch("ATTACH DATABASE '' AS " + std::string(IMPORT_STAGE)); !st) return st.error();
-    // Nothing here needs to survive a crash; a rollback of one batch does.
-    const std::string prefix = "PRAGMA " + std::string(IMPORT_STAGE) + ".";
-    Status made = conn.exec_batch(prefix + "journal_mode = MEMORY;\n" + prefix + "synchronous = OFF;\n" +
-                                  staging_schema());
-    Result<std::optional<std::string>> id = made ? first_text(conn, "SELECT lower(hex(randomblob(16)))")
-                                                 : Result<std::optional<std::string>>(made.error());
-    if (id && id.value()) {
-        auto stmt = Statement::prepare(conn, "INSERT INTO " + staged("meta") + " (key, value) VALUES ('import', ?1)");
-        Status noted = stmt ? stmt.value().bind_text(1, *id.value()) : Status(stmt.error());
-        if (noted) noted = stmt.value().run();
-        if (noted) return *id.value();
-        made = noted;
-    } else if (made) {
-        made = id ? Status(Error{"no import id"}) : Status(id.error());
-    }
-    (void)drop_staging(conn);
-    return made.error();
+    auto id = make_staging(conn);
+    if (!id) (void)drop_staging(conn);
+    return id;
 }
 
 Status stage_import(Connection& conn, std::string_view id, const std::vector<SiteAt>& sites,
