@@ -4,6 +4,7 @@
 
 #include "db/open.hpp"
 #include "db/rows.hpp"
+#include "db/transaction.hpp"
 
 namespace stralo::db {
 
@@ -20,38 +21,25 @@ Status execute(Connection& conn, std::string_view sql, const Values&... values) 
     return stmt.value().run();
 }
 
-// A "BEGIN DEFERRED" transaction that is rolled back when it goes out of scope
-// uncommitted, so every early error return undoes the partial write. The
-// rollback's own error is ignored: the first error is what the caller reports.
-class Transaction {
-public:
-    explicit Transaction(Connection& conn) : conn_(conn) {}
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    ~Transaction() {
-        if (begun_ && conn_.in_transaction()) (void)conn_.exec_batch("ROLLBACK");
+void replace_all(std::string& sql, std::string_view mark, std::string_view by) {
+    for (auto at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at)) {
+        sql.replace(at, mark.size(), by);
+        at += by.size();
     }
+}
 
-    Status begin() {
-        auto st = conn_.exec_batch("BEGIN DEFERRED");
-        begun_ = st.ok();
-        return st;
-    }
-    // On failure the transaction is still open and the destructor rolls it back.
-    Status commit() { return conn_.exec_batch("COMMIT"); }
-
-private:
-    Connection& conn_;
-    bool begun_ = false;
-};
+// The prefix of a table name in `schema`: none for the file's own tables,
+// whose names (and SQLite's messages about them) stay as they always were.
+std::string table_prefix(std::string_view schema) {
+    return schema == "main" ? std::string() : std::string(schema) + ".";
+}
 
 // The statement text with every "{NOW}" replaced by the time-stamp expression,
-// so SQLite evaluates it when the statement runs.
-std::string with_now(std::string sql) {
-    for (auto at = sql.find("{NOW}"); at != std::string::npos; at = sql.find("{NOW}", at)) {
-        sql.replace(at, 5, NOW);
-        at += NOW.size();
-    }
+// so SQLite evaluates it when the statement runs, and every "{DB}." by the
+// prefix of the schema the records go to.
+std::string in_schema(std::string sql, std::string_view schema) {
+    replace_all(sql, "{NOW}", NOW);
+    replace_all(sql, "{DB}.", table_prefix(schema));
     return sql;
 }
 
@@ -71,10 +59,10 @@ Status insert_children(Connection& conn, std::string_view sql, const std::vector
     return {};
 }
 
-Status write_borehole(Connection& conn, std::string_view site_id, const Borehole& b,
+Status write_borehole(Connection& conn, std::string_view schema, std::string_view site_id, const Borehole& b,
                       std::int64_t position) {
-    static const std::string upsert = with_now(
-        "INSERT INTO boreholes (id, site_id, position, name, purpose, x, y, elevation, date_start,\n"
+    const std::string upsert = in_schema(
+        "INSERT INTO {DB}.boreholes (id, site_id, position, name, purpose, x, y, elevation, date_start,\n"
         "  date_end, method, diameter, inclination, contractor, driller, logged_by, checked_by,\n"
         "  notes, updated_at)\n"
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, {NOW})\n"
@@ -84,7 +72,8 @@ Status write_borehole(Connection& conn, std::string_view site_id, const Borehole
         "  date_end = excluded.date_end, method = excluded.method, diameter = excluded.diameter,\n"
         "  inclination = excluded.inclination, contractor = excluded.contractor,\n"
         "  driller = excluded.driller, logged_by = excluded.logged_by,\n"
-        "  checked_by = excluded.checked_by, notes = excluded.notes, updated_at = {NOW}");
+        "  checked_by = excluded.checked_by, notes = excluded.notes, updated_at = {NOW}",
+        schema);
     if (auto st = execute(conn, upsert, b.id, site_id, position, b.name, b.purpose, b.x, b.y,
                           b.elevation, b.dateStart, b.dateEnd, b.method, b.diameter,
                           b.inclination, b.contractor, b.driller, b.loggedBy, b.checkedBy,
@@ -97,7 +86,8 @@ Status write_borehole(Connection& conn, std::string_view site_id, const Borehole
     // between lists' positions (or swap ids) within one save.
     for (const char* table : {"layers", "samples", "water_levels", "tests", "core_runs",
                               "well_elements", "remarks"}) {
-        if (auto st = execute(conn, std::string("DELETE FROM ") + table + " WHERE borehole_id = ?1",
+        if (auto st = execute(conn, std::string("DELETE FROM ") + table_prefix(schema) + table +
+                                        " WHERE borehole_id = ?1",
                               b.id);
             !st) {
             return st;
@@ -109,72 +99,70 @@ Status write_borehole(Connection& conn, std::string_view site_id, const Borehole
     Status st;
     (void)((st = insert_children(
                 conn,
-                "INSERT INTO layers (id, borehole_id, position, depth_to, lithology, description,\n"
+                in_schema("INSERT INTO {DB}.layers (id, borehole_id, position, depth_to, lithology, description,\n"
                 "  classification, consistency, weathering, stratigraphy)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", schema),
                 b.layers, b.id, [](Statement& s, const Layer& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.to, r.lithology, r.description,
                                     r.classification, r.consistency, r.weathering, r.stratigraphy);
                 })).ok() &&
            (st = insert_children(
                 conn,
-                "INSERT INTO samples (id, borehole_id, position, depth_from, depth_to, type, label)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                in_schema("INSERT INTO {DB}.samples (id, borehole_id, position, depth_from, depth_to, type, label)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", schema),
                 b.samples, b.id, [](Statement& s, const Sample& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.from, r.to, r.type, r.label);
                 })).ok() &&
            (st = insert_children(
                 conn,
-                "INSERT INTO water_levels (id, borehole_id, position, depth, kind, date)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                in_schema("INSERT INTO {DB}.water_levels (id, borehole_id, position, depth, kind, date)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)", schema),
                 b.water, b.id, [](Statement& s, const WaterLevel& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.depth, r.kind, r.date);
                 })).ok() &&
            (st = insert_children(
                 conn,
-                "INSERT INTO tests (id, borehole_id, position, depth, kind, value)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                in_schema("INSERT INTO {DB}.tests (id, borehole_id, position, depth, kind, value)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)", schema),
                 b.tests, b.id, [](Statement& s, const InSituTest& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.depth, r.kind, r.value);
                 })).ok() &&
            (st = insert_children(
                 conn,
-                "INSERT INTO core_runs (id, borehole_id, position, depth_from, depth_to, recovery, rqd)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                in_schema("INSERT INTO {DB}.core_runs (id, borehole_id, position, depth_from, depth_to, recovery, rqd)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", schema),
                 b.coreRuns, b.id, [](Statement& s, const CoreRun& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.from, r.to, r.recovery, r.rqd);
                 })).ok() &&
            (st = insert_children(
                 conn,
-                "INSERT INTO well_elements (id, borehole_id, position, depth_from, depth_to, kind)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                in_schema("INSERT INTO {DB}.well_elements (id, borehole_id, position, depth_from, depth_to, kind)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)", schema),
                 b.well, b.id, [](Statement& s, const WellElement& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.from, r.to, r.kind);
                 })).ok() &&
            (st = insert_children(
                 conn,
-                "INSERT INTO remarks (id, borehole_id, position, depth, text)\n"
-                "VALUES (?1, ?2, ?3, ?4, ?5)",
+                in_schema("INSERT INTO {DB}.remarks (id, borehole_id, position, depth, text)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5)", schema),
                 b.remarks, b.id, [](Statement& s, const Remark& r, SV bh, I i) {
                     return bind_all(s, r.id, bh, i, r.depth, r.text);
                 })).ok());
     if (!st) return st;
 
-    return execute(conn, "DELETE FROM deleted WHERE entity = 'borehole' AND id = ?1", b.id);
+    return execute(conn, in_schema("DELETE FROM {DB}.deleted WHERE entity = 'borehole' AND id = ?1", schema), b.id);
 }
 
-}  // namespace
-
-Status save_site(Connection& conn, const Site& site, std::int64_t position) {
-    static const std::string upsert = with_now(
-        "INSERT INTO sites (id, position, code, name, client, locality, coord_system,\n"
+Status write_site(Connection& conn, std::string_view schema, const Site& site, std::int64_t position) {
+    const std::string upsert = in_schema(
+        "INSERT INTO {DB}.sites (id, position, code, name, client, locality, coord_system,\n"
         "  height_system, notes, origin, remote_id, remote_rev, pulled_at, updated_at)\n"
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, {NOW})\n"
         "ON CONFLICT(id) DO UPDATE SET position = excluded.position, code = excluded.code,\n"
         "  name = excluded.name, client = excluded.client, locality = excluded.locality,\n"
         "  coord_system = excluded.coord_system, height_system = excluded.height_system,\n"
         "  notes = excluded.notes, origin = excluded.origin, remote_id = excluded.remote_id,\n"
-        "  remote_rev = excluded.remote_rev, pulled_at = excluded.pulled_at, updated_at = {NOW}");
+        "  remote_rev = excluded.remote_rev, pulled_at = excluded.pulled_at, updated_at = {NOW}", schema);
     const std::string_view origin = site.origin.empty() ? std::string_view("local") : site.origin;
     if (auto st = execute(conn, upsert, site.id, position, site.code, site.name, site.client,
                           site.locality, site.coordSystem, site.heightSystem, site.notes, origin,
@@ -182,25 +170,32 @@ Status save_site(Connection& conn, const Site& site, std::int64_t position) {
         !st) {
         return st;
     }
-    return execute(conn, "DELETE FROM deleted WHERE entity = 'site' AND id = ?1", site.id);
+    return execute(conn, in_schema("DELETE FROM {DB}.deleted WHERE entity = 'site' AND id = ?1", schema), site.id);
+}
+
+}  // namespace
+
+Status save_site(Connection& conn, const Site& site, std::int64_t position) {
+    return write_site(conn, "main", site, position);
 }
 
 Status save_borehole(Connection& conn, std::string_view site_id, const Borehole& borehole,
                      std::int64_t position) {
     Transaction tx(conn);
     if (auto st = tx.begin(); !st) return st;
-    if (auto st = write_borehole(conn, site_id, borehole, position); !st) return st;
+    if (auto st = write_borehole(conn, "main", site_id, borehole, position); !st) return st;
     return tx.commit();
 }
 
-Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes) {
+Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes,
+                  std::string_view schema) {
     Transaction tx(conn);
     if (auto st = tx.begin(); !st) return st;
     for (const SiteAt& s : sites) {
-        if (auto st = save_site(conn, s.site, s.position); !st) return st;
+        if (auto st = write_site(conn, schema, s.site, s.position); !st) return st;
     }
     for (const BoreholeAt& b : boreholes) {
-        if (auto st = write_borehole(conn, b.site_id, b.borehole, b.position); !st) return st;
+        if (auto st = write_borehole(conn, schema, b.site_id, b.borehole, b.position); !st) return st;
     }
     return tx.commit();
 }

@@ -36,8 +36,11 @@ struct BoreholeAt {
 };
 
 // Writes the sites (as save_site), then the boreholes (as save_borehole), all
-// in one transaction: either every record is stored or none is.
-Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes);
+// in one transaction: either every record is stored or none is. `schema` is
+// the database they go to: the file's own ("main"), or an import's staging
+// tables of the same shape (import_stage.hpp).
+Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes,
+                  std::string_view schema = "main");
 
 // Deleting an id that is not stored succeeds and writes nothing.
 Status delete_site(Connection& conn, std::string_view id);

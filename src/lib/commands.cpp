@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "db/import_stage.hpp"
 #include "db/load.hpp"
 #include "db/save.hpp"
 #include "db/settings.hpp"
@@ -26,7 +27,10 @@ enum class Command {
     delete_borehole,
     get_setting,
     set_setting,
-    save_batch,
+    import_begin,
+    import_stage,
+    import_publish,
+    import_abort,
 };
 
 std::optional<Command> find_command(std::string_view name) {
@@ -38,7 +42,10 @@ std::optional<Command> find_command(std::string_view name) {
     if (name == "db_delete_borehole") return Command::delete_borehole;
     if (name == "db_get_setting") return Command::get_setting;
     if (name == "db_set_setting") return Command::set_setting;
-    if (name == "db_save_batch") return Command::save_batch;
+    if (name == "db_import_begin") return Command::import_begin;
+    if (name == "db_import_stage") return Command::import_stage;
+    if (name == "db_import_publish") return Command::import_publish;
+    if (name == "db_import_abort") return Command::import_abort;
     return std::nullopt;
 }
 
@@ -224,13 +231,33 @@ CommandAnswer run_command(Command command, DbState& db, std::string_view name, c
             return null_or_error(
                 db.run_locked([&](db::Connection& c) { return db::set_setting(c, key.value(), value.value()); }));
         }
-        case Command::save_batch: {
+        case Command::import_begin: {
+            Result<std::string> id = db.run_locked([](db::Connection& c) { return db::begin_import(c); });
+            if (!id) return fail(id.error());
+            std::string out;
+            json_text::append_optional_string(out, id.value());
+            return CommandAnswer::json(std::move(out));
+        }
+        case Command::import_stage: {
+            Result<std::string> id = args.text("importId");
+            if (!id) return fail(id.error());
             Result<std::vector<db::SiteAt>> sites = args.list<db::SiteAt>("sites", site_at);
             if (!sites) return fail(sites.error());
             Result<std::vector<db::BoreholeAt>> boreholes = args.list<db::BoreholeAt>("boreholes", borehole_at);
             if (!boreholes) return fail(boreholes.error());
-            return null_or_error(db.run_locked(
-                [&](db::Connection& c) { return db::save_batch(c, sites.value(), boreholes.value()); }));
+            return null_or_error(db.run_locked([&](db::Connection& c) {
+                return db::stage_import(c, id.value(), sites.value(), boreholes.value());
+            }));
+        }
+        case Command::import_publish: {
+            Result<std::string> id = args.text("importId");
+            if (!id) return fail(id.error());
+            return null_or_error(db.run_locked([&](db::Connection& c) { return db::publish_import(c, id.value()); }));
+        }
+        case Command::import_abort: {
+            Result<std::string> id = args.text("importId");
+            if (!id) return fail(id.error());
+            return null_or_error(db.run_locked([&](db::Connection& c) { return db::abort_import(c, id.value()); }));
         }
     }
     return CommandAnswer::error("unknown command");
@@ -244,7 +271,10 @@ bool is_storage_write_command(std::string_view name) {
     switch (find_command(name).value_or(Command::info)) {
         case Command::save_site:
         case Command::save_borehole:
-        case Command::save_batch:
+        case Command::import_begin:
+        case Command::import_stage:
+        case Command::import_publish:
+        case Command::import_abort:
         case Command::delete_site:
         case Command::delete_borehole:
         case Command::set_setting:

@@ -1,5 +1,5 @@
 #pragma once
-// The eight storage commands the interface calls through the window's bridge.
+// The storage commands the interface calls through the window's bridge.
 // Arguments are read and checked before the connection lock is taken; the
 // answer is encoded after it has been released.
 #include <optional>
@@ -23,10 +23,10 @@ struct CommandAnswer {
     bool operator==(const CommandAnswer&) const = default;
 };
 
-// True for exactly the eight command names (case-sensitive).
+// True for exactly the storage command names (case-sensitive).
 bool is_storage_command(std::string_view name);
 
-// True for the five commands that change the database.
+// True for the commands that change the database (an import's too).
 bool is_storage_write_command(std::string_view name);
 
 // Runs one request. Nullopt declines a name that is not a storage command;

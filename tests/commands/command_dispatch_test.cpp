@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "command_fixture.hpp"
+#include "db/import_stage.hpp"
 #include "db/open.hpp"
 #include "db/settings.hpp"
 #include "json_fixture.hpp"
@@ -42,7 +43,7 @@ CommandAnswer err(const std::string& text) { return CommandAnswer::error(text); 
 TEST_F(Commands, ServesExactlyTheStorageNames) {
     const char* served[] = {"db_info",          "db_load_all",        "db_save_site",   "db_save_borehole",
                             "db_delete_site",   "db_delete_borehole", "db_get_setting", "db_set_setting",
-                            "db_save_batch"};
+                            "db_import_begin",  "db_import_stage",    "db_import_publish", "db_import_abort"};
     for (const char* name : served) {
         EXPECT_TRUE(is_storage_command(name)) << name;
         EXPECT_TRUE(dispatch_command(*db, name, json::object()).has_value()) << name;
@@ -245,29 +246,37 @@ TEST_F(Commands, StorageFailureAnswersItsTextAndKeepsTheLockUsable) {
     EXPECT_EQ(json::parse(load_all())[0]["boreholes"], json::array());
 }
 
-// A batch stores its sites and boreholes together, as the single commands
-// would, or nothing at all when one of them fails.
-TEST_F(Commands, BatchStoresEverythingOrNothing) {
+// An import's batches are staged out of sight and published together; a
+// batch that cannot be read or stored adds nothing.
+TEST_F(Commands, ImportIsStagedThenPublishedWhole) {
+    CommandAnswer begun = call("db_import_begin");
+    ASSERT_TRUE(begun.ok) << begun.text;
+    const std::string id = json::parse(begun.text).get<std::string>();
+    const std::string import_id = R"("importId":")" + id + R"(",)";
     const std::string b1 = borehole_text(full_borehole("b1"));
     const std::string site = R"({"site":{"id":"s1","name":"Hráz"},"position":0})";
     const std::string faulty = R"({"siteId":"s1","borehole":{"id":"b2","layers":[{"id":"L"},{"id":"L"}]},"position":1})";
-    EXPECT_EQ(call("db_save_batch", R"({"sites":[)" + site + R"(],"boreholes":[{"siteId":"s1","borehole":)" + b1 +
-                                        R"(,"position":0},)" + faulty + "]}"),
+    EXPECT_EQ(call("db_import_stage", "{" + import_id + R"("sites":[)" + site + R"(],"boreholes":[{"siteId":"s1","borehole":)" +
+                                          b1 + R"(,"position":0},)" + faulty + "]}"),
               err("UNIQUE constraint failed: layers.id"));
+    // An item that cannot be read is named.
+    CommandAnswer bad = call("db_import_stage", "{" + import_id + R"("sites":[],"boreholes":[{"siteId":"s1","position":0}]})");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.text.find("invalid args `boreholes` for command `db_import_stage`: item 0: "), std::string::npos) << bad.text;
+    EXPECT_EQ(call("db_import_stage", "{" + import_id + R"("sites":[)" + site + R"(],"boreholes":[{"siteId":"s1","borehole":)" +
+                                          b1 + R"(,"position":0}]})"),
+              ok("null"));
     EXPECT_EQ(call("db_load_all"), ok("[]"));
 
-    EXPECT_EQ(call("db_save_batch", R"({"sites":[)" + site + R"(],"boreholes":[{"siteId":"s1","borehole":)" + b1 +
-                                        R"(,"position":0}]})"),
-              ok("null"));
+    EXPECT_EQ(call("db_import_publish", "{" + import_id.substr(0, import_id.size() - 1) + "}"), ok("null"));
     json sites = json::parse(load_all());
     ASSERT_EQ(sites.size(), 1u);
     EXPECT_EQ(sites[0]["name"], "Hráz");
     EXPECT_EQ(sites[0]["boreholes"][0].dump(), json::parse(b1).dump());
-
-    // An item that cannot be read is named, and nothing is written.
-    CommandAnswer bad = call("db_save_batch", R"({"sites":[],"boreholes":[{"siteId":"s1","position":0}]})");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_NE(bad.text.find("invalid args `boreholes` for command `db_save_batch`: item 0: "), std::string::npos) << bad.text;
+    EXPECT_EQ(call("db_import_publish", R"({"importId":")" + id + R"("})"), err(std::string(db::IMPORT_GONE_TEXT)));
+    EXPECT_EQ(call("db_import_abort", R"({"importId":")" + id + R"("})"), ok("null"));
+    EXPECT_EQ(call("db_import_abort", "{}"),
+              err("invalid args `importId` for command `db_import_abort`: command db_import_abort missing required key importId"));
 }
 
 TEST_F(Commands, FaultInsideTheLockPoisonsEveryLaterCommand) {

@@ -168,7 +168,7 @@ TEST_F(Prepared, EachPartGoesOnceAfterReadsOnlyAndAnyOtherRequestDropsWhatIsLeft
         {{}, {"db_load_all"}, true, false},
         {{}, {"db_save_borehole"}, true, false},
         {{}, {"db_delete_site"}, true, false},
-        {{}, {"db_info", "db_save_batch"}, true, false},
+        {{}, {"db_info", "db_import_publish"}, true, false},
     };
     const std::string expected_heads = finished(R"({"sites":[)");
     for (const auto& c : cases) {

@@ -91,7 +91,7 @@ TEST(WindowLock, ASecondWindowAndOtherWritersAreRefusedWhileTheFirstRunsAndReade
     EXPECT_EQ(message, "Databáze " + db + " je už otevřená v jiném okně programu Stralo.");
 
     // The command-line driver reads the held file but writes nothing to it;
-    // each of the six writing commands is refused with the same text.
+    // each writing command tried here is refused with the same text.
     const std::string refused = "{\"err\":\"Databáze " + db +
                                 " je otevřená v okně programu Stralo: zápis je odmítnut, okno by ho svým dalším uložením"
                                 " přepsalo. Čtení je dovoleno.\"}\n";
@@ -101,7 +101,7 @@ TEST(WindowLock, ASecondWindowAndOtherWritersAreRefusedWhileTheFirstRunsAndReade
         "{\"cmd\":\"db_save_borehole\",\"args\":{\"siteId\":\"s\",\"borehole\":{\"id\":\"b\"},\"position\":0}}\n"
         "{\"cmd\":\"db_delete_borehole\",\"args\":{\"id\":\"b\"}}\n"
         "{\"cmd\":\"db_delete_site\",\"args\":{\"id\":\"s\"}}\n"
-        "{\"cmd\":\"db_save_batch\",\"args\":{\"sites\":[]}}\n";
+        "{\"cmd\":\"db_import_begin\",\"args\":{}}\n";
     const std::string answers = refused + refused + refused + refused + refused + refused + "{\"ok\":\"v\"}\n{\"ok\":{";
     EXPECT_EQ(run_driver(dir, db, writes + get + "{\"cmd\":\"db_info\"}\n").substr(0, answers.size()), answers);
 

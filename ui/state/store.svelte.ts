@@ -306,19 +306,22 @@ export class Store {
 
   /**
    * Puts sites read from an exchange file (complete plain records, see
-   * readSites) in front of the others. Each batch is stored as it comes;
-   * the sites are shown only once all of them are in storage, and then
-   * count as saved and read as loaded data, just as a start's load does.
-   * When storing fails, what was stored is removed again and the store is
-   * left as it was. Resolves with the added sites.
+   * readSites) in front of the others. The batches are staged in storage
+   * as they come and published together, so storage holds every site of
+   * the import or none, whatever stops it; the user's saves in between go
+   * on as always. The sites are shown only once published, and then count
+   * as saved and read as loaded data, just as a start's load does. When
+   * storing fails, the staging is dropped and the store is left as it was.
+   * Resolves with the added sites.
    */
   async addImported(batches: AsyncIterable<ImportBatch>): Promise<Site[]> {
     const adapter = this.autosave.adapter;
     const added: Site[] = [];
     const byId = new Map<string, Site>();
+    const session = await adapter.beginImport();
     try {
       for await (const batch of batches) {
-        await adapter.saveBatch({
+        await session.stage({
           sites: batch.sites.map(({ site, position }) => {
             const { boreholes: _b, ...fields } = site;
             return { site: fields, position };
@@ -331,8 +334,9 @@ export class Store {
         }
         for (const { siteId, borehole } of batch.boreholes) byId.get(siteId)?.boreholes.push(borehole);
       }
+      await session.publish();
     } catch (e) {
-      for (const site of added) await adapter.deleteSite(site.id).catch(() => {});
+      await session.abort().catch(() => {});
       throw e;
     }
     // Shown a few sites a frame: making a few hundred sites observable and

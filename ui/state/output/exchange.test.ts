@@ -290,7 +290,7 @@ describe('import', () => {
     expect(store.sites).toEqual([]);
   });
 
-  it('stores the new sites in batches before it tells, and they then count as saved', async () => {
+  it('stages the new sites in batches and publishes them before it tells, and they then count as saved', async () => {
     const old = site('Stará');
     const fake = fakeStorage({ sites: [old] });
     const store = new Store(fake, { start: false });
@@ -308,7 +308,7 @@ describe('import', () => {
     expect(alerts).toEqual(['Importováno lokalit: 30.']);
     expect(storedWhenTold).toBe(31);
     expect(store.sites.map((s) => s.name)).toEqual([...news.map((s) => s.name), 'Stará']);
-    expect(fake.log.filter((l) => l.startsWith('save'))).toEqual(['saveBatch 30+30']);
+    expect(fake.log.filter((l) => l.startsWith('save') || l.includes('Import'))).toEqual(['beginImport', 'stageImport 30+30', 'publishImport']);
     // The next pass moves the older site behind them and writes nothing imported again.
     fake.log.length = 0;
     await store.flushDb();
@@ -316,19 +316,37 @@ describe('import', () => {
     store.dispose();
   });
 
-  it('removes what it stored when a batch fails, and changes nothing', async () => {
-    const fake = fakeStorage();
+  it.each([
+    ['its second batch', 'stageImport', 2],
+    ['its publish', 'publishImport', 1],
+  ])('stores none of the import when %s fails, changes nothing, and keeps the saves made meanwhile', async (_what, failing, nth) => {
+    const own = site('Vlastní');
+    const fake = fakeStorage({ sites: [own] });
     const store = new Store(fake, { start: false });
-    // Enough layers for two batches; the second one fails.
+    await store.init();
+    store.open(store.sites[0].boreholes[0].id);
+    await store.flushDb();
+    // Enough layers for two batches.
     const big = site('Velká');
     big.boreholes = Array.from({ length: 3 }, (_, i) => ({ ...newBorehole(`J-${i}`), layers: Array.from({ length: 3000 }, () => newLayer(null)) }));
     importFile(JSON.stringify({ sites: [big] }));
-    let batches = 0;
-    fake.failWhen = (line) => (line.startsWith('saveBatch') && ++batches === 2 ? new Error('disk I/O error') : null);
+    let calls = 0;
+    let saved: Promise<void> | null = null;
+    fake.failWhen = (line) => {
+      if (!line.startsWith(failing) || ++calls !== nth) return null;
+      // The user edits one of the own boreholes while the import runs.
+      store.sites[0].boreholes[0].name = 'upraveno při importu';
+      saved = store.flushDb();
+      return new Error('disk I/O error');
+    };
     await importSites(store);
+    await saved;
     expect(alerts).toEqual(['Soubor se nepodařilo načíst: disk I/O error']);
-    expect(fake.log).toContain('deleteSite Velká');
-    expect([fake.sites.size, fake.boreholes.size, store.sites.length]).toEqual([0, 0, 0]);
+    expect(fake.log.filter((l) => l.includes('Import')).at(-1)).toBe('abortImport');
+    expect(store.sites.map((s) => s.name)).toEqual(['Vlastní']);
+    expect([...fake.sites.values()].map((s) => s.site.name)).toEqual(['Vlastní']);
+    expect([...fake.boreholes.values()].map((b) => b.borehole.name)).toEqual(['upraveno při importu']);
+    expect(fake.staged).toEqual([]);
   });
 
   it('measures nesting outside strings only', () => {

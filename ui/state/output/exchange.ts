@@ -6,8 +6,8 @@
 // export from the database once everything is saved (else, and in a
 // browser, the page writes the records as they are, a borehole never opened
 // as loaded, see Store.asLoaded, a piece at a time), and an import is read
-// away from the page and stored a batch at a time before its sites are
-// shown.
+// away from the page, staged in storage a batch at a time and published
+// whole before its sites are shown.
 import type { Site } from '../../records/records';
 import type { OutputOptions, Template } from '../../sheet/options';
 import { startProgress, type ProgressNote } from '../progress.svelte';

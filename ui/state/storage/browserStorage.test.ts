@@ -2,7 +2,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it } from 'vitest';
 import { newBorehole, newLayer, newSite, type Site } from '../../records/records';
 import { createBrowserStorage, DB_NAME, DEMO_PATH } from './browserStorage';
-import type { SiteFields } from './storageAdapter';
+import { IMPORT_GONE_TEXT, type Batch, type SiteFields } from './storageAdapter';
 
 const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 
@@ -168,6 +168,63 @@ describe('browser storage', () => {
     expect(failed).toBeInstanceOf(Error);
     expect((failed as Error).message).toMatch(/^ConstraintError: \S/);
     expect((await storage.loadAll()).map((s) => s.name)).toEqual(['A']);
+  });
+
+  it('keeps an import out of every load until its publish stores all of it, or drops it', async () => {
+    const { storage } = fresh();
+    const own = newSite('Vlastní');
+    await storage.saveSite(fields(own), 0);
+    const sites = Array.from({ length: 3 }, (_, i) => newSite(`Import ${i}`));
+    const batches: Batch[] = sites.map((site, i) => ({
+      sites: [{ site: fields(site), position: i }],
+      boreholes: Array.from({ length: 120 }, (_, j) => ({ siteId: site.id, borehole: newBorehole(`J-${j}`), position: j })),
+    }));
+
+    const dropped = await storage.beginImport();
+    await dropped.stage(batches[0]);
+    await dropped.abort();
+    await expect(dropped.publish()).rejects.toThrow(IMPORT_GONE_TEXT);
+
+    const replaced = await storage.beginImport();
+    const session = await storage.beginImport();
+    await expect(replaced.stage(batches[0])).rejects.toThrow(IMPORT_GONE_TEXT);
+    for (const batch of batches) await session.stage(batch);
+    expect((await storage.loadAll()).map((s) => s.name)).toEqual(['Vlastní']);
+    // Saves go on meanwhile.
+    await storage.saveSite({ ...fields(own), name: 'Vlastní, upravená' }, 3);
+    await session.publish();
+    const loaded = await storage.loadAll();
+    expect(loaded.map((s) => `${s.name} ${s.boreholes.length}`)).toEqual(['Import 0 120', 'Import 1 120', 'Import 2 120', 'Vlastní, upravená 0']);
+    await expect(session.stage(batches[0])).rejects.toThrow(IMPORT_GONE_TEXT);
+  });
+
+  it('stores nothing of an import whose publish fails at its last record', async () => {
+    // As in the test above: a unique index left behind makes a late put fail.
+    const factory = new IDBFactory();
+    await new Promise<void>((resolve, reject) => {
+      const r = factory.open(DB_NAME, 1);
+      r.onupgradeneeded = () => {
+        const db = r.result;
+        db.createObjectStore('sites', { keyPath: 'id' });
+        db.createObjectStore('boreholes', { keyPath: 'id' }).createIndex('name', 'data.name', { unique: true });
+        db.createObjectStore('meta');
+        db.createObjectStore('deleted');
+      };
+      r.onsuccess = () => {
+        r.result.close();
+        resolve();
+      };
+      r.onerror = () => reject(r.error);
+    });
+    const storage = createBrowserStorage(() => factory);
+    const site = newSite('Import');
+    // Far more writes than one step takes; the last borehole repeats a name.
+    const boreholes = Array.from({ length: 400 }, (_, j) => ({ siteId: site.id, borehole: newBorehole(`J-${j === 399 ? 0 : j}`), position: j }));
+    const session = await storage.beginImport();
+    await session.stage({ sites: [{ site: fields(site), position: 0 }], boreholes });
+    await expect(session.publish()).rejects.toThrow(/^ConstraintError/);
+    expect(await storage.loadAll()).toEqual([]);
+    expect(await dump(factory, 'boreholes')).toEqual([]);
   });
 
   it('remembers a failed opening: every later call fails with the same error', async () => {

@@ -3,7 +3,7 @@
 // completes, so a resolved save is really stored.
 import type { Borehole, Site } from '../../records/records';
 import { wellFormedDeep } from '../../records/wellFormed';
-import type { Batch, DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+import { IMPORT_GONE_TEXT, type Batch, type DbInfo, type ImportSession, type SiteFields, type StorageAdapter } from './storageAdapter';
 
 export const DB_NAME = 'stralo-demo';
 export const DB_VERSION = 1;
@@ -69,6 +69,9 @@ function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
   });
 }
 
+/** Records (sites and boreholes) an import's publish writes between two chances to paint. */
+const PUBLISH_STEP = 100;
+
 function byPosition<T extends { position: number }>(a: T, b: T): number {
   return a.position - b.position;
 }
@@ -93,20 +96,71 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
     return opening;
   };
 
-  function putSite(tx: IDBTransaction, site: SiteFields, position: number): void {
+  /** Writes the site's record and removes its tombstone; answers the last request. */
+  function putSite(tx: IDBTransaction, site: SiteFields, position: number): IDBRequest {
     const record = plain(site) as SiteRecord;
     delete (record as Partial<Site>).boreholes;
     record.origin = record.origin || 'local';
     record.position = position;
     record.updatedAt = now();
     tx.objectStore(SITES).put(record);
-    tx.objectStore(DELETED).delete(`site:${site.id}`);
+    return tx.objectStore(DELETED).delete(`site:${site.id}`);
   }
 
-  function putBorehole(tx: IDBTransaction, siteId: string, borehole: Borehole, position: number): void {
+  function putBorehole(tx: IDBTransaction, siteId: string, borehole: Borehole, position: number): IDBRequest {
     const record: BoreholeRecord = { id: borehole.id, siteId, position, data: plain(borehole), updatedAt: now() };
     tx.objectStore(BOREHOLES).put(record);
-    tx.objectStore(DELETED).delete(`borehole:${borehole.id}`);
+    return tx.objectStore(DELETED).delete(`borehole:${borehole.id}`);
+  }
+
+  // The import open now; a newer one ends it.
+  let openImport = 0;
+
+  /**
+   * An import staged in the page's memory (a page that goes away takes it
+   * along) and published in one transaction. The transaction's writes go
+   * out a step at a time, each step from the success of the one before, so
+   * it stays one transaction while the page paints between steps.
+   */
+  function beginImport(): ImportSession {
+    const id = ++openImport;
+    let staged: Batch[] = [];
+    const open = () => {
+      if (openImport !== id) throw new Error(IMPORT_GONE_TEXT);
+    };
+    const end = () => {
+      staged = [];
+      if (openImport === id) openImport = 0;
+    };
+    return {
+      stage: async (batch: Batch) => {
+        open();
+        staged.push(batch);
+      },
+      publish: async () => {
+        open();
+        const batches = staged;
+        end();
+        const writes: ((tx: IDBTransaction) => IDBRequest)[] = [];
+        for (const { sites } of batches) for (const { site, position } of sites) writes.push((tx) => putSite(tx, site, position));
+        for (const { boreholes } of batches) {
+          for (const { siteId, borehole, position } of boreholes) writes.push((tx) => putBorehole(tx, siteId, borehole, position));
+        }
+        await run([SITES, BOREHOLES, DELETED], 'readwrite', (tx) => {
+          let next = 0;
+          const step = () => {
+            let last: IDBRequest | null = null;
+            for (const until = Math.min(writes.length, next + PUBLISH_STEP); next < until; next++) last = writes[next](tx);
+            if (last && next < writes.length) last.onsuccess = step;
+          };
+          step();
+          return () => undefined;
+        });
+      },
+      abort: async () => {
+        if (openImport === id) end();
+      },
+    };
   }
 
   /**
@@ -213,12 +267,7 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
         return () => undefined;
       }),
 
-    saveBatch: ({ sites, boreholes }: Batch) =>
-      run([SITES, BOREHOLES, DELETED], 'readwrite', (tx) => {
-        for (const { site, position } of sites) putSite(tx, site, position);
-        for (const { siteId, borehole, position } of boreholes) putBorehole(tx, siteId, borehole, position);
-        return () => undefined;
-      }),
+    beginImport: async () => beginImport(),
 
     deleteSite: (id: string) =>
       run([SITES, BOREHOLES, DELETED], 'readwrite', (tx) => {

@@ -47,6 +47,21 @@ describe('desktop storage', () => {
     }
   });
 
+  it('runs an import through the host\'s staging commands under the id that its begin answered', async () => {
+    const { calls, storage } = fakeBridge('f00d');
+    const session = await storage.beginImport();
+    const batch = { sites: [{ site, position: 0 }], boreholes: [{ siteId: site.id, borehole, position: 0 }] };
+    await session.stage(batch);
+    await session.publish();
+    await session.abort();
+    expect(calls).toStrictEqual([
+      { cmd: 'db_import_begin', args: undefined },
+      { cmd: 'db_import_stage', args: { importId: 'f00d', sites: batch.sites, boreholes: batch.boreholes } },
+      { cmd: 'db_import_publish', args: { importId: 'f00d' } },
+      { cmd: 'db_import_abort', args: { importId: 'f00d' } },
+    ]);
+  });
+
   it('resolves with the command value and rejects with its error text', async () => {
     const info = { path: 'stralo.db', nextToExe: false, sqliteVersion: '3.40.1', schemaVersion: 1, sites: 0, boreholes: 0, layers: 0, inUserFolder: false };
     expect(await fakeBridge(info).storage.info()).toEqual(info);

@@ -3,7 +3,7 @@
 import type { Borehole, Site } from '../../records/records';
 import { fetchStartLists, invoke, takeStartLoad } from './bridge';
 import { isHeads, PendingLists, type Heads } from './start/startLists';
-import type { Batch, DbInfo, SiteFields, StartLoad, StorageAdapter } from './storageAdapter';
+import type { Batch, DbInfo, ImportSession, SiteFields, StartLoad, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
@@ -34,8 +34,21 @@ export function createDesktopStorage(
     saveBorehole: async (siteId: string, borehole: Borehole, position: number) => {
       await call('db_save_borehole', { siteId, borehole, position });
     },
-    saveBatch: async ({ sites, boreholes }: Batch) => {
-      await call('db_save_batch', { sites, boreholes });
+    // The host stages the batches in a temporary database of the connection
+    // and publishes them in one transaction.
+    beginImport: async (): Promise<ImportSession> => {
+      const importId = await call<string>('db_import_begin');
+      return {
+        stage: async ({ sites, boreholes }: Batch) => {
+          await call('db_import_stage', { importId, sites, boreholes });
+        },
+        publish: async () => {
+          await call('db_import_publish', { importId });
+        },
+        abort: async () => {
+          await call('db_import_abort', { importId });
+        },
+      };
     },
     deleteSite: async (id: string) => {
       await call('db_delete_site', { id });

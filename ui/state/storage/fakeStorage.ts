@@ -2,7 +2,7 @@
 // written, and can be told to fail a call or to hold calls until released.
 import { boreholeDepth, type Borehole, type Site } from '../../records/records';
 import { LIST_KEYS, PendingLists, type BoreholeHead, type Heads } from './start/startLists';
-import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
+import { IMPORT_GONE_TEXT, type Batch, type DbInfo, type SiteFields, type StorageAdapter } from './storageAdapter';
 
 export interface FakeStorage extends StorageAdapter {
   /** One line per call, e.g. "saveSite A@0", "saveBorehole J-1@0", "setSetting session". */
@@ -14,6 +14,8 @@ export interface FakeStorage extends StorageAdapter {
   failWhen: ((line: string, index: number) => Error | null) | null;
   /** While set, every call waits for it first. */
   gate: Promise<void> | null;
+  /** The batches of the open import, not yet stored. */
+  staged: Batch[];
 }
 
 const copy = <T>(v: T): T => JSON.parse(JSON.stringify(v)) as T;
@@ -26,6 +28,7 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
     settings: new Map(Object.entries(initial.settings ?? {})),
     failWhen: null,
     gate: null,
+    staged: [],
     info: () =>
       step('info', (): DbInfo => ({
         path: 'memory',
@@ -57,10 +60,39 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
       step(`saveBorehole ${borehole.name}@${position}`, () => {
         fake.boreholes.set(borehole.id, { siteId, borehole: copy(borehole), position });
       }),
-    saveBatch: ({ sites, boreholes }) =>
-      step(`saveBatch ${sites.length}+${boreholes.length}`, () => {
-        for (const { site, position } of sites) fake.sites.set(site.id, { site: copy(site), position });
-        for (const { siteId, borehole, position } of boreholes) fake.boreholes.set(borehole.id, { siteId, borehole: copy(borehole), position });
+    // An import's batches wait in `staged` until the publish stores them all.
+    beginImport: () =>
+      step('beginImport', () => {
+        const id = ++openImport;
+        const open = () => {
+          if (openImport !== id) throw new Error(IMPORT_GONE_TEXT);
+        };
+        const end = () => {
+          if (openImport === id) openImport = 0;
+          fake.staged = [];
+        };
+        fake.staged = [];
+        return {
+          stage: (batch: Batch) =>
+            step(`stageImport ${batch.sites.length}+${batch.boreholes.length}`, () => {
+              open();
+              fake.staged.push(copy(batch));
+            }),
+          publish: () =>
+            step('publishImport', () => {
+              open();
+              const batches = fake.staged;
+              end();
+              for (const { sites } of batches) for (const { site, position } of sites) fake.sites.set(site.id, { site, position });
+              for (const { boreholes } of batches) {
+                for (const { siteId, borehole, position } of boreholes) fake.boreholes.set(borehole.id, { siteId, borehole, position });
+              }
+            }),
+          abort: () =>
+            step('abortImport', () => {
+              if (openImport === id) end();
+            }),
+        };
       }),
     deleteSite: (id) =>
       step(`deleteSite ${fake.sites.get(id)?.site.name ?? id}`, () => {
@@ -77,6 +109,8 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
         fake.settings.set(key, value);
       }),
   };
+
+  let openImport = 0;
 
   async function step<T>(line: string, act: () => T): Promise<T> {
     const index = fake.log.length;

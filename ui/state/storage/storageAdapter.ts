@@ -53,10 +53,26 @@ export interface StartLoad {
 /** A site as it is written: every field but its boreholes. */
 export type SiteFields = Omit<Site, 'boreholes'>;
 
-/** Records written together by saveBatch, each with its position. */
+/** Records of one batch of an import, each with its position. */
 export interface Batch {
   sites: { site: SiteFields; position: number }[];
   boreholes: { siteId: string; borehole: Borehole; position: number }[];
+}
+
+/** The failure of a call for an import that another import replaced, or that has ended. */
+export const IMPORT_GONE_TEXT = 'import už neprobíhá: mezitím začal jiný nebo skončil';
+
+/**
+ * An import on its way into storage, as one unit: its batches are staged
+ * where no load sees them and where nothing of them outlives a program
+ * that ends before the publish; `publish` then stores them all at once (as
+ * saveSite and saveBorehole would) or none of them. `publish` and `abort`
+ * both end the import; the user's own saves meanwhile are untouched.
+ */
+export interface ImportSession {
+  stage(batch: Batch): Promise<void>;
+  publish(): Promise<void>;
+  abort(): Promise<void>;
 }
 
 /**
@@ -75,8 +91,8 @@ export interface StorageAdapter {
   loadStart?(): Promise<StartLoad>;
   saveSite(site: SiteFields, position: number): Promise<void>;
   saveBorehole(siteId: string, borehole: Borehole, position: number): Promise<void>;
-  /** Writes the sites, then the boreholes, as saveSite and saveBorehole would: all of them or none. */
-  saveBatch(batch: Batch): Promise<void>;
+  /** Starts an import that storage keeps whole or not at all; one that was open is dropped. */
+  beginImport(): Promise<ImportSession>;
   deleteSite(id: string): Promise<void>;
   deleteBorehole(id: string): Promise<void>;
   getSetting(key: string): Promise<string | null>;
