@@ -1,5 +1,5 @@
-// Autosave benchmark: what one edit costs in a large project. The store's
-// watcher must see a change at any depth, and each save pass compares a
+// Autosave benchmark: what one edit costs in a large project. The autosave's
+// watches must see a change at any depth, and each save pass compares a
 // fingerprint of every site and borehole; done naively, both walk the whole
 // project on every keystroke.
 // Measured in Node on the real store (Svelte's client runtime) with a storage
@@ -67,12 +67,13 @@ function median(times) {
 export async function run(rounds = 21) {
   const store = new Store(instant, { start: true });
   await store.started;
-  // The store's own watcher stays on; its requests are only counted, and the
+  // The autosave's own watches stay on; their requests are only counted, and the
   // benchmark runs the passes itself.
   let requests = 0;
-  store.schedule = () => { requests++; };
-  if (store.timer !== null) clearTimeout(store.timer);
-  store.timer = null;
+  const autosave = store.autosave;
+  autosave.schedule = () => { requests++; };
+  if (autosave.timer !== null) clearTimeout(autosave.timer);
+  autosave.timer = null;
   store.sites = project();
   flushSync();
 

@@ -29,7 +29,8 @@ type Loose = Record<string, unknown>;
 
 export class SiteReadError extends Error {}
 
-function isObject(v: unknown): v is Loose {
+/** True for a plain object (not null, not an array). */
+export function isObject(v: unknown): v is Loose {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 

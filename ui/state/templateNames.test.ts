@@ -3,7 +3,8 @@ import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultOptions, type OutputOptions, type Template } from '../sheet/options';
 import { fakeStorage } from './storage/fakeStorage';
-import { SAVE_DELAY_MS, Store } from './store.svelte';
+import { SAVE_DELAY_MS } from './saving/autosave.svelte';
+import { Store } from './store.svelte';
 import { withReachableTemplateNames } from './templateNames';
 
 vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));

@@ -11,7 +11,8 @@ import { invoke } from './storage/bridge';
 import { createBrowserStorage } from './storage/browserStorage';
 import { createDesktopStorage } from './storage/desktopStorage';
 import { fakeStorage } from './storage/fakeStorage';
-import { LEGACY_KEY, Store } from './store.svelte';
+import { LEGACY_KEY } from './storage/start/legacyCopy';
+import { Store } from './store.svelte';
 
 vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
 

@@ -1,10 +1,15 @@
+// Every way the window and the program end: the close with its save, the page's window.close(), the end signals and
+// the orderly end.
 #include "lib/shell/window_close.hpp"
 
 #include <glib-unix.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+#include "lib/print/fonts/sheet_fonts.hpp"
 
 namespace stralo::shell {
 
@@ -158,12 +163,8 @@ gboolean on_end_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-}  // namespace
-
-std::string close_save_failed_text(const std::string& reason) {
-  return "Poslední změny se nepodařilo uložit: " + reason;
-}
-
+// Takes over the window's close requests (title-bar button, Alt+F4, a window
+// manager's delete) for the life of the window.
 void save_before_close(GtkWindow* window, WebKitWebView* view, const std::string& title) {
   CloseState& s = state();
   s.window = window;
@@ -173,8 +174,45 @@ void save_before_close(GtkWindow* window, WebKitWebView* view, const std::string
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { state().window = nullptr; }), nullptr);
 }
 
+// SIGTERM, SIGINT and SIGHUP close the window the same way, waiting at most
+// kCloseSaveWaitSeconds for the save and asking nothing.
 void close_on_end_signals() {
   for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, on_end_signal, GINT_TO_POINTER(signum));
+}
+
+// The page's window.close(): the window goes at once, without the save
+// before close.
+void on_view_close(WebKitWebView*, gpointer) {
+  if (host().window) gtk_widget_destroy(host().window);
+}
+
+// The window gone, however it went: the event loop ends, and with it run().
+void on_window_destroy(GtkWidget*, gpointer) {
+  host().window = nullptr;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace
+
+std::string close_save_failed_text(const std::string& reason) {
+  return "Poslední změny se nepodařilo uložit: " + reason;
+}
+
+void take_over_window_end(Host& h) {
+  g_signal_connect(h.view, "close", G_CALLBACK(on_view_close), nullptr);
+  g_signal_connect(h.window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
+  save_before_close(GTK_WINDOW(h.window), h.view, h.config->product_name);
+  close_on_end_signals();
+}
+
+void end_orderly(Host& h) {
+  if (h.storage) h.storage->finish();
+  if (h.db) {
+    if (Status closed = h.db->close(); !closed) g_warning("closing the database: %s", closed.error().message.c_str());
+  }
+  remove_private_font_dir();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace stralo::shell

@@ -2,7 +2,7 @@
 // exactly the argument keys the host reads, and nothing else.
 import type { Borehole, Site } from '../../records/records';
 import { fetchStartLists, invoke, takeStartLoad } from './bridge';
-import { isHeads, PendingLists, type Heads } from './startLists';
+import { isHeads, PendingLists, type Heads } from './start/startLists';
 import type { Batch, DbInfo, SiteFields, StartLoad, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;

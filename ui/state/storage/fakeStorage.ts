@@ -1,7 +1,7 @@
 // An in-memory storage adapter for tests: it logs every call, keeps what was
 // written, and can be told to fail a call or to hold calls until released.
 import { boreholeDepth, type Borehole, type Site } from '../../records/records';
-import { LIST_KEYS, PendingLists, type BoreholeHead, type Heads } from './startLists';
+import { LIST_KEYS, PendingLists, type BoreholeHead, type Heads } from './start/startLists';
 import type { DbInfo, SiteFields, StorageAdapter } from './storageAdapter';
 
 export interface FakeStorage extends StorageAdapter {

@@ -2,7 +2,7 @@
 // (the desktop shell's database commands and the browser's IndexedDB) and by
 // the store that uses whichever the page has.
 import type { Borehole, Site } from '../../records/records';
-import type { PendingLists } from './startLists';
+import type { PendingLists } from './start/startLists';
 
 /** Storage information as the about dialog shows it. */
 export interface DbInfo {

@@ -1,12 +1,15 @@
 // @vitest-environment jsdom
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { boreholeDepth, newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../records/records';
-import { defaultOptions } from '../sheet/options';
-import { fakeStorage, startInTwoParts, type FakeStorage } from './storage/fakeStorage';
-import { fingerprint, LEGACY_KEY, SAVE_DELAY_MS, SAVE_RETRY_MS, Store } from './store.svelte';
+import { boreholeDepth, newBorehole, newLayer, newSample, newSite, type Borehole, type Site } from '../../records/records';
+import { defaultOptions } from '../../sheet/options';
+import { fakeStorage, startInTwoParts, type FakeStorage } from '../storage/fakeStorage';
+import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './autosave.svelte';
+import { fingerprint } from './fingerprints';
+import { LEGACY_KEY } from '../storage/start/legacyCopy';
+import { Store } from '../store.svelte';
 
-vi.mock('./storage/storage', () => ({ storage: null, isWebDemo: true }));
+vi.mock('../storage/storage', () => ({ storage: null, isWebDemo: true }));
 
 const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 const stores: Store[] = [];

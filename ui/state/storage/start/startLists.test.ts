@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { newBorehole, newLayer, newRemark, newSample, newSite, newWaterLevel, type Borehole, type Site } from '../../records/records';
-import { linesOf, twoPartAnswer } from './fakeStorage';
+import { newBorehole, newLayer, newRemark, newSample, newSite, newWaterLevel, type Borehole, type Site } from '../../../records/records';
+import { linesOf, twoPartAnswer } from '../fakeStorage';
 import { ListsNotLoaded, PendingLists } from './startLists';
 
 /**

@@ -8,8 +8,8 @@
 // lines have come, asking throws. The lines are also read a few at a time
 // while the page is idle, so that in the end every borehole holds plain
 // lists as after a load in one part.
-import type { Borehole, Site } from '../../records/records';
-import { wellFormedJson } from '../../records/wellFormed';
+import type { Borehole, Site } from '../../../records/records';
+import { wellFormedJson } from '../../../records/wellFormed';
 
 export const LIST_KEYS = ['layers', 'samples', 'water', 'tests', 'coreRuns', 'well', 'remarks'] as const;
 type ListKey = (typeof LIST_KEYS)[number];

@@ -1,0 +1,69 @@
+// The page's storage requests, run by the storage worker and answered on the window's thread.
+#include "lib/shell/requests/storage_requests.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "lib/files/exchange_export.hpp"
+#include "lib/shell/requests/window_thread.hpp"
+
+namespace stralo::shell {
+
+namespace {
+
+// A storage command's answer on its way from the worker to the page.
+struct PendingAnswer {
+  ReplyPtr reply;
+  CommandAnswer answer;
+};
+
+gboolean deliver_pending_answer(gpointer data) {
+  std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
+  CommandAnswer& a = pending->answer;
+  pending->reply->answer(a.ok ? Answer::value(std::move(a.text)) : Answer::error(std::move(a.text)));
+  return G_SOURCE_REMOVE;
+}
+
+// What the worker calls with an answer: the answer goes to the page on the
+// window's thread (the reply and the page's objects belong to it).
+StorageWorker::Done answer_on_window_thread(ReplyPtr reply) {
+  return [reply = std::move(reply)](CommandAnswer a) mutable {
+    // The reply moves on with the answer: it must not be released here.
+    auto* pending = new PendingAnswer{std::move(reply), std::move(a)};
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending_answer, pending, nullptr);
+  };
+}
+
+}  // namespace
+
+void post_storage_command(const std::string& cmd, const nlohmann::json& args, ReplyPtr reply) {
+  if (!host().storage) return reply->answer(Answer::error(missing_state_text(cmd)));
+  host().storage->post(cmd, args, answer_on_window_thread(std::move(reply)));
+}
+
+// The arguments and the path are checked here, where the scope lives; the
+// writing runs on the storage thread after the saves already sent.
+void export_exchange_file(const nlohmann::json& args, const ReplyPtr& reply) {
+  Result<ExchangeExport> request = read_exchange_export(args);
+  if (!request) return reply->answer(Answer::error(request.message()));
+  auto checked = host().scope.check(request.value().path);
+  if (!checked.path) return reply->answer(Answer::error(checked.error));
+  if (!host().storage) return reply->answer(Answer::error(missing_state_text(EXPORT_FILE_COMMAND)));
+  auto shared = std::make_shared<ExchangeExport>(std::move(request).value());
+  host().storage->post_job(
+      [shared, path = *checked.path](DbState& db) {
+        auto failed = write_exchange_file(db, path, *shared);
+        return failed ? CommandAnswer::error(*failed) : CommandAnswer::json("null");
+      },
+      answer_on_window_thread(reply));
+}
+
+CommandAnswer run_storage_command(std::string_view cmd, const nlohmann::json& args) {
+  // The setup step runs before the event loop that delivers requests, so
+  // the state is always there; refuse rather than crash if it is not.
+  if (!host().db) return CommandAnswer::error(missing_state_text(cmd));
+  if (auto a = dispatch_command(*host().db, cmd, args)) return std::move(*a);
+  return CommandAnswer::error(command_not_found_text(cmd));
+}
+
+}  // namespace stralo::shell
