@@ -24,7 +24,7 @@ import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
-import { bigSiteName, runCommands, writeBigDatabase, writeDemoDatabase } from '../e2e/desktop/bigDatabase.mjs';
+import { runCommands, writeBigDatabase, writeDemoDatabase } from '../e2e/desktop/bigDatabase.mjs';
 import { makeTempDir, startStralo, xdotool } from '../e2e/desktop/driver.mjs';
 import { childPid, programPss, WEB_PROCESS } from './desktopStart.mjs';
 import { line, median } from './figures.mjs';
@@ -41,6 +41,8 @@ const EXPORT_SETTLE_MS = 10_000;
 // so that "before" is the program at rest.
 const START_SETTLE_MS = 5000;
 const LOAD_MS = 300_000;
+const REST_MIB = 3;
+const REST_SAMPLES = 3;
 const PSS_EVERY_MS = 50;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const thousands = (n) => n.toLocaleString('en-US');
@@ -54,7 +56,24 @@ async function started(dir, name) {
   const app = await startStralo({ db: join(dir, 'stralo.db'), dir });
   await app.waitFor(overviewShowing(name), { timeoutMs: LOAD_MS });
   await sleep(START_SETTLE_MS);
+  await atRest(app.programPid());
   return app;
+}
+
+/**
+ * Waits until the program's PSS has stayed within REST_MIB for REST_SAMPLES
+ * seconds: a large start goes on reading the boreholes' lists while the
+ * window is idle, and memory measured before that has ended is no "before".
+ */
+async function atRest(pid) {
+  const until = Date.now() + LOAD_MS;
+  let last = programPss(pid);
+  for (let steady = 0; steady < REST_SAMPLES && Date.now() < until; ) {
+    await sleep(1000);
+    const now = programPss(pid);
+    steady = Math.abs(now - last) < REST_MIB ? steady + 1 : 0;
+    last = now;
+  }
 }
 
 /**
@@ -254,7 +273,7 @@ async function searchPart() {
     await writeDemoDatabase(join(demoDir, 'stralo.db'));
     await writeBigDatabase(join(hugeDir, 'stralo.db'), { sites: 300, uniqueTexts: true });
     const searchDemo = await search(demoDir, 'Bytový dům Libeň');
-    const searchHuge = await search(hugeDir, bigSiteName(299));
+    const searchHuge = await search(hugeDir, '300 z 300 lokalit');
     line('quick search: key to second frame (5 keys/s, median), demonstration data', searchDemo.frame2.toFixed(1), 'ms', '');
     line('quick search: key to second frame (5 keys/s, median), 3,000 boreholes', searchHuge.frame2.toFixed(1), 'ms', `<= ${(1.2 * searchDemo.frame2).toFixed(1)} (1.2 x demo)`);
     line('quick search: 3,000 / demonstration', (searchHuge.frame2 / searchDemo.frame2).toFixed(2), 'x', '<= 1.20');
@@ -274,7 +293,8 @@ async function sizePart(sites) {
   const emptyDir = makeTempDir('stralo-bench-x-empty-');
   try {
     await writeBigDatabase(join(hugeDir, 'stralo.db'), { sites, uniqueTexts: true });
-    const last = bigSiteName(sites - 1);
+    // The whole list shown; only the rows in view are in the page.
+    const last = `${sites} z ${sites} lokalit`;
     const file = join(hugeDir, 'vse.stralo.json');
     if (PARTS.has('export') || PARTS.has('import')) {
       const ex = await exportAll(hugeDir, last, file);

@@ -65,7 +65,7 @@ describe('desktop program with 1,000 boreholes', () => {
   test('keys typed into a layer of one borehole reach the file', async () => {
     const app = await startStralo({ db, dir });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 100'), { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('100 z 100 lokalit'), { timeoutMs: LOAD_MS });
       await app.clickText('button[title="Otevřít v záložce"]', 'J-3');
       await app.waitForElement('svg.log-page');
       await typeAtEndOfDescription(app, ' mokry');
@@ -179,7 +179,7 @@ describe('desktop program with 3,000 boreholes', () => {
     const before = await storedRows(db);
     const app = await startStralo({ db, dir });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('300 z 300 lokalit') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
       // The first site comes whole; the second shows its boreholes' layers once they have come.
       await app.clickText('tbody tr', 'Průzkum obchvatu 2');
       await app.waitFor(() => document.querySelector('tr.selected')?.textContent.includes('Průzkum obchvatu 2'));
@@ -216,7 +216,7 @@ describe('desktop program with 3,000 boreholes', () => {
     await runCommands(db, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'session', value: '{"tabs":[],"active":null}' } })]);
     const app = await startStralo({ db, dir });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300'), { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('300 z 300 lokalit'), { timeoutMs: LOAD_MS });
       const long = `Průzkum ${'velmi dlouhého názvu přeložky silnice '.repeat(6)}`.trim();
       await app.evaluate((name) => {
         const input = document.getElementById('site-name');
