@@ -6,7 +6,7 @@
 import { SiteReadError } from '../siteReader';
 import type { OpenedFile } from './files';
 import type { Borehole, Site } from '../../records/records';
-import { importBatches, readExchange, type ImportBatch } from './exchangeText';
+import { exchangeSites, importBatches, readExchangeSites, type ImportBatch } from './exchangeText';
 
 export interface ImportRequest {
   source: OpenedFile;
@@ -47,9 +47,10 @@ async function fileText(source: OpenedFile): Promise<string> {
   return JSON.parse(json) as string;
 }
 
-/** The file's new sites, read from its text; the text itself is let go on return. */
+/** The file's new sites; its text is let go once parsed, before the sites are read. */
 async function readSource(request: ImportRequest): Promise<{ added: Site[]; skipped: number }> {
-  return readExchange(await fileText(request.source), new Set(request.siteIds), new Set(request.takenIds));
+  const sites = exchangeSites(await fileText(request.source));
+  return readExchangeSites(sites, new Set(request.siteIds), new Set(request.takenIds));
 }
 
 export async function* readImport(request: ImportRequest): AsyncGenerator<ImportMessage> {
