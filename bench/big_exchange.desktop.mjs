@@ -40,7 +40,7 @@ const EXPORT_SETTLE_MS = 10_000;
 // After the start, until its own garbage has been collected and handed back,
 // so that "before" is the program at rest.
 const START_SETTLE_MS = 5000;
-const LOAD_MS = 300_000;
+const LOAD_MS = 600_000;
 const REST_MIB = 3;
 const REST_SAMPLES = 3;
 const PSS_EVERY_MS = 50;
