@@ -211,7 +211,7 @@ describe('desktop program with 3,000 boreholes', () => {
     assert.deepEqual(layersOf(site.boreholes[9]), layersOf(was[1]));
     assert.equal(site.boreholes[9].layers.length, 50);
   });
-  test('the site list keeps every value in its column, under its heading, a long name cut short', async () => {
+  test('the site list keeps every value in its column, under its heading, a long name cut short, and scrolls to its last site', async () => {
     // The overview, not the tab the test before left open.
     await runCommands(db, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'session', value: '{"tabs":[],"active":null}' } })]);
     const app = await startStralo({ db, dir });
@@ -249,6 +249,27 @@ describe('desktop program with 3,000 boreholes', () => {
       assert.equal(layout.rowHeights.length, 1, `rows of heights ${layout.rowHeights}`);
       assert.ok(layout.textRight <= layout.cellRight, `the name ends at ${layout.textRight}, its column at ${layout.cellRight}`);
       assert.equal(layout.cut, true);
+      // Only the rows in view are drawn: the row height the list counts with is the one laid out.
+      assert.deepEqual(layout.rowHeights, [32]);
+
+      await app.evaluate(() => {
+        const wrap = document.querySelector('.tablewrap');
+        wrap.scrollTop = wrap.scrollHeight;
+        return true;
+      });
+      await app.waitFor(() => [...document.querySelectorAll('section[aria-label="Lokality"] tbody tr')].some((r) => r.textContent.includes('Průzkum obchvatu 300')));
+      const bottom = await app.evaluate(() => {
+        const view = document.querySelector('.tablewrap').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('section[aria-label="Lokality"] tbody tr')];
+        const inView = rows.filter((r) => {
+          const box = r.getBoundingClientRect();
+          return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+        });
+        return inView.slice(-2).map((r) => r.querySelector('.name').textContent.trim());
+      });
+      assert.deepEqual(bottom, ['Průzkum obchvatu 299', 'Průzkum obchvatu 300']);
+      await app.clickText('section[aria-label="Lokality"] tbody tr', 'Průzkum obchvatu 300');
+      await app.waitFor(() => document.querySelector('.sitetitle')?.textContent === 'Průzkum obchvatu 300');
     } finally {
       await app.stop();
     }
