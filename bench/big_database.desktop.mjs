@@ -10,7 +10,7 @@
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { bigSiteName, writeBigDatabase, writeDemoDatabase } from '../e2e/desktop/bigDatabase.mjs';
+import { writeBigDatabase, writeDemoDatabase } from '../e2e/desktop/bigDatabase.mjs';
 import { makeTempDir, startStralo } from '../e2e/desktop/driver.mjs';
 import { hostStart, programPss, underDriver } from './desktopStart.mjs';
 import { line, median, trimmedMean } from './figures.mjs';
@@ -102,7 +102,7 @@ try {
   for (let i = 0; i < RUNS; i++) {
     host.push(await hostStart());
     demo.push(await underDriver(demoDir, overviewShowing('Bytový dům Libeň'), { whileShown: settledPss }));
-    big.push(await underDriver(bigDir, overviewShowing(bigSiteName(99)), { whileShown: settledPss }));
+    big.push(await underDriver(bigDir, overviewShowing('100 z 100 lokalit'), { whileShown: settledPss }));
   }
   const hostMs = median(host);
   const startDemo = Math.round(hostMs + median(demo.map((r) => r.webToPainted)));
@@ -121,7 +121,7 @@ try {
   const huge = [];
   for (let i = 0; i < HUGE_RUNS; i++) {
     demo3.push(await underDriver(demoDir, overviewShowing('Bytový dům Libeň'), { whileShown: settledPss }));
-    huge.push(await underDriver(hugeDir, overviewShowing(bigSiteName(299)), { whileShown: settledPss }));
+    huge.push(await underDriver(hugeDir, overviewShowing('300 z 300 lokalit'), { whileShown: settledPss }));
   }
   const [sd, sh] = [demo3, huge].map((rs) => Math.round(hostMs + median(rs.map((r) => r.webToPainted))));
   const [pd, ph] = [demo3, huge].map((rs) => median(rs.map((r) => r.shown)));

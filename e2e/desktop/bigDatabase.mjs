@@ -24,8 +24,12 @@ export function bigSiteName(s) {
   return `Průzkum obchvatu ${s + 1}`;
 }
 
-/** Borehole b of site s, with its layers, as the interface keeps it. */
-export function bigBorehole(s, b, layers = 50) {
+/**
+ * Borehole b of site s, with its layers, as the interface keeps it. With
+ * `uniqueTexts` no layer description repeats in another borehole: texts
+ * that repeat share storage in places and flatter memory figures.
+ */
+export function bigBorehole(s, b, layers = 50, { uniqueTexts = false } = {}) {
   return {
     id: fixedId(2, s, b),
     name: `J-${b + 1}`,
@@ -47,7 +51,9 @@ export function bigBorehole(s, b, layers = 50) {
       id: fixedId(3, s, b, l),
       to: Math.round((0.3 + l * 0.45) * 100) / 100,
       lithology: LITHOLOGIES[l % LITHOLOGIES.length],
-      description: `jíl prachovitý, šedohnědý, tuhé konzistence, s úlomky pískovce do 2 cm (${l + 1})`,
+      description: uniqueTexts
+        ? `jíl prachovitý, šedohnědý, tuhé konzistence, s úlomky pískovce do 2 cm (lokalita ${s + 1}, vrt ${b + 1}, vrstva ${l + 1})`
+        : `jíl prachovitý, šedohnědý, tuhé konzistence, s úlomky pískovce do 2 cm (${l + 1})`,
       classification: 'F6 CI',
       consistency: 'tuhá',
       weathering: 'R4',
@@ -77,12 +83,12 @@ export function bigSite(s) {
 }
 
 /** The request lines that fill a database: sites × boreholes × layers, and "seeded". */
-export function* bigDatabaseLines({ sites = 100, boreholes = 10, layers = 50 } = {}) {
+export function* bigDatabaseLines({ sites = 100, boreholes = 10, layers = 50, uniqueTexts = false } = {}) {
   for (let s = 0; s < sites; s++) {
     const site = bigSite(s);
     yield JSON.stringify({ cmd: 'db_save_site', args: { site, position: s } });
     for (let b = 0; b < boreholes; b++) {
-      yield JSON.stringify({ cmd: 'db_save_borehole', args: { siteId: site.id, borehole: bigBorehole(s, b, layers), position: b } });
+      yield JSON.stringify({ cmd: 'db_save_borehole', args: { siteId: site.id, borehole: bigBorehole(s, b, layers, { uniqueTexts }), position: b } });
     }
   }
   yield JSON.stringify({ cmd: 'db_set_setting', args: { key: 'seeded', value: '2026-01-05T08:00:00.000Z' } });

@@ -65,7 +65,7 @@ describe('desktop program with 1,000 boreholes', () => {
   test('keys typed into a layer of one borehole reach the file', async () => {
     const app = await startStralo({ db, dir });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 100'), { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('100 z 100 lokalit'), { timeoutMs: LOAD_MS });
       await app.clickText('button[title="Otevřít v záložce"]', 'J-3');
       await app.waitForElement('svg.log-page');
       await typeAtEndOfDescription(app, ' mokry');
@@ -179,7 +179,7 @@ describe('desktop program with 3,000 boreholes', () => {
     const before = await storedRows(db);
     const app = await startStralo({ db, dir });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('300 z 300 lokalit') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
       // The first site comes whole; the second shows its boreholes' layers once they have come.
       await app.clickText('tbody tr', 'Průzkum obchvatu 2');
       await app.waitFor(() => document.querySelector('tr.selected')?.textContent.includes('Průzkum obchvatu 2'));
@@ -217,7 +217,7 @@ describe('desktop program with 3,000 boreholes', () => {
     const recorder = exitCodeRecorder(dir);
     const app = await startStralo({ db, dir, binary: recorder.binary });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('300 z 300 lokalit') && document.querySelector('.hole') !== null, { timeoutMs: LOAD_MS });
       await app.clickText('tbody tr', 'Průzkum obchvatu 3');
       await app.waitFor(() => document.querySelector('tr.selected')?.textContent.includes('Průzkum obchvatu 3'));
       await app.clickText('button[aria-label="Duplikovat J-2"]', '⧉');
@@ -234,12 +234,12 @@ describe('desktop program with 3,000 boreholes', () => {
     assert.equal(sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${site.id}' AND name = 'J-1'`), '0');
     assert.equal(sql(db, `SELECT count(*) FROM boreholes WHERE site_id = '${site.id}'`), '10');
   });
-  test('the site list keeps every value in its column, under its heading, a long name cut short', async () => {
+  test('the site list keeps every value in its column, under its heading, a long name cut short, and scrolls to its last site', async () => {
     // The overview, not the tab the test before left open.
     await runCommands(db, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'session', value: '{"tabs":[],"active":null}' } })]);
     const app = await startStralo({ db, dir });
     try {
-      await app.waitFor(() => document.body.textContent.includes('Průzkum obchvatu 300'), { timeoutMs: LOAD_MS });
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('300 z 300 lokalit'), { timeoutMs: LOAD_MS });
       const long = `Průzkum ${'velmi dlouhého názvu přeložky silnice '.repeat(6)}`.trim();
       await app.evaluate((name) => {
         const input = document.getElementById('site-name');
@@ -272,6 +272,27 @@ describe('desktop program with 3,000 boreholes', () => {
       assert.equal(layout.rowHeights.length, 1, `rows of heights ${layout.rowHeights}`);
       assert.ok(layout.textRight <= layout.cellRight, `the name ends at ${layout.textRight}, its column at ${layout.cellRight}`);
       assert.equal(layout.cut, true);
+      // Only the rows in view are drawn: the row height the list counts with is the one laid out.
+      assert.deepEqual(layout.rowHeights, [32]);
+
+      await app.evaluate(() => {
+        const wrap = document.querySelector('.tablewrap');
+        wrap.scrollTop = wrap.scrollHeight;
+        return true;
+      });
+      await app.waitFor(() => [...document.querySelectorAll('section[aria-label="Lokality"] tbody tr')].some((r) => r.textContent.includes('Průzkum obchvatu 300')));
+      const bottom = await app.evaluate(() => {
+        const view = document.querySelector('.tablewrap').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('section[aria-label="Lokality"] tbody tr')];
+        const inView = rows.filter((r) => {
+          const box = r.getBoundingClientRect();
+          return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+        });
+        return inView.slice(-2).map((r) => r.querySelector('.name').textContent.trim());
+      });
+      assert.deepEqual(bottom, ['Průzkum obchvatu 299', 'Průzkum obchvatu 300']);
+      await app.clickText('section[aria-label="Lokality"] tbody tr', 'Průzkum obchvatu 300');
+      await app.waitFor(() => document.querySelector('.sitetitle')?.textContent === 'Průzkum obchvatu 300');
     } finally {
       await app.stop();
     }

@@ -248,19 +248,30 @@ export function recordIds(sites: readonly Site[]): Set<string> {
  * Without `unread`, records that are not objects and values of a wrong kind
  * refuse the whole list with a SiteReadError and a short Czech message. With
  * it, each such part is left out (a value takes its default), its message is
- * added to `unread`, and everything else is read.
+ * added to `unread`, and everything else is read. With `letGo`, each entry
+ * of `raw` is set to null as it is read (the caller's list is used up).
  */
 export function readSites(
   raw: readonly unknown[],
   siteIds: ReadonlySet<string>,
   takenIds: Set<string>,
   unread?: string[],
+  { letGo = false }: { letGo?: boolean } = {},
 ): { added: Site[]; skipped: number } {
   const refuse: Refuse = unread ? (message) => void unread.push(message) : refuseAll;
   const added: Site[] = [];
   const seen = new Set<string>();
   let skipped = 0;
-  for (const [item, where] of objects([...raw], (i) => `lokalita ${i + 1}`, refuse)) {
+  for (let i = 0; i < raw.length; i++) {
+    const item = raw[i];
+    const where = `lokalita ${i + 1}`;
+    // Read, a site of a large file is let go at once: its raw data and its
+    // record are never all held together.
+    if (letGo) (raw as unknown[])[i] = null;
+    if (!isObject(item)) {
+      refuse(`${where}: záznam není objekt`);
+      continue;
+    }
     let id = item.id;
     if (id !== undefined && id !== null && typeof id !== 'string') {
       refuse(`${where}: pole „id“ má nesprávný typ`);

@@ -52,3 +52,24 @@ describe('borehole cards', () => {
     expect(card.querySelector('.depth')?.textContent).toBe('4,00 m');
   });
 });
+
+describe('site list', () => {
+  it('draws the rows in view and a few beyond, and the others as they are scrolled to', () => {
+    const sites = Array.from({ length: 100 }, (_, i) => ({ ...newSite(`Lokalita ${i + 1}`), code: `Z-${i + 1}` }));
+    store.sites = sites;
+    store.startSiteId = null;
+    showOverview();
+    const wrap = document.querySelector<HTMLElement>('.tablewrap')!;
+    const codes = () => [...document.querySelectorAll('tbody tr .code')].map((b) => b.textContent);
+    // The test's page has no height: only the rows beyond the view's edge.
+    expect(codes()).toEqual(Array.from({ length: 10 }, (_, i) => `Z-${i + 1}`));
+    expect(document.querySelector('.count')?.textContent).toContain('100 z 100 lokalit');
+
+    wrap.scrollTop = 50 * 32;
+    wrap.dispatchEvent(new Event('scroll'));
+    flushSync();
+    expect(codes()).toEqual(Array.from({ length: 20 }, (_, i) => `Z-${i + 41}`));
+    const body = document.querySelector<HTMLElement>('tbody')!;
+    expect([body.style.paddingTop, body.style.paddingBottom]).toEqual([`${40 * 32}px`, `${40 * 32}px`]);
+  });
+});

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { newBorehole, newLayer, newSample, newSite, type Borehole } from '../../records/records';
 import { lithologyOf } from '../../sheet/lithology/lithology';
-import { copyBorehole, duplicateBorehole, filterSites, layerStrip, siteDepth, stripBackground } from './overview';
+import { copyBorehole, duplicateBorehole, filterSites, layerStrip, rowWindow, siteDepth, stripBackground } from './overview';
 
 describe('site filter', () => {
   const sites = [
@@ -17,6 +17,21 @@ describe('site filter', () => {
     ['morava', []],
   ])('%j shows %j', (filter, names) => {
     expect(filterSites(sites, filter).map((s) => s.name)).toEqual(names);
+  });
+});
+
+describe('rows drawn of a long list', () => {
+  // 1,000 rows of 32 px in a view of 640 px (20 rows), 10 more on each side.
+  it.each([
+    ['at the top', 1000, 0, { first: 0, end: 30 }],
+    ['scrolled to row 100', 1000, 3200, { first: 90, end: 130 }],
+    ['scrolled into a row', 1000, 3210, { first: 90, end: 131 }],
+    ['at the bottom', 1000, 31360, { first: 970, end: 1000 }],
+    ['a list shorter than the view', 5, 0, { first: 0, end: 5 }],
+    ['scrolled past the end of a list that shrank', 5, 31360, { first: 5, end: 5 }],
+    ['no rows', 0, 0, { first: 0, end: 0 }],
+  ])('%s', (_, count, scrollTop, expected) => {
+    expect(rowWindow(count, scrollTop, 640, 32)).toEqual(expected);
   });
 });
 

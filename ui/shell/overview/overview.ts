@@ -10,6 +10,23 @@ export function filterSites<S extends Site>(sites: readonly S[], filter: string)
   return sites.filter((s) => matchesTokens(siteSearchText(s), tokens));
 }
 
+/** The rows of a list to draw: from `first` up to `end` (not included). */
+export interface RowWindow {
+  first: number;
+  end: number;
+}
+
+/**
+ * The rows of a list of `count` rows of equal height that a view scrolled
+ * to `scrollTop` shows, and `beyond` more on each side, so a short scroll
+ * finds its rows drawn already.
+ */
+export function rowWindow(count: number, scrollTop: number, viewHeight: number, rowHeight: number, beyond = 10): RowWindow {
+  const first = Math.min(count, Math.max(0, Math.floor(scrollTop / rowHeight) - beyond));
+  const end = Math.max(first, Math.min(count, Math.ceil((scrollTop + viewHeight) / rowHeight) + beyond));
+  return { first, end };
+}
+
 /** The deepest borehole of a site, 0 without boreholes. */
 export function siteDepth(site: Pick<Site, 'boreholes'>, depthOf: (b: Borehole) => number = boreholeDepth): number {
   return site.boreholes.reduce((max, b) => Math.max(max, depthOf(b)), 0);

@@ -94,11 +94,11 @@ export function jsonDepth(text: string, limit = Infinity): number {
 export const tooLargeMessage = (): string => `soubor je příliš velký (nejvýše ${MAX_EXCHANGE_MB} MB)`;
 
 /**
- * Reads the sites of an exchange file's text that are new: only `sites` is
- * read, and records come back complete (see readSites). Throws with the
- * message the failure notice shows.
+ * The list of sites of an exchange file's text, as parsed. Throws with the
+ * message the failure notice shows. Apart from reading them, so that the
+ * text can be let go before the sites are read.
  */
-export function readExchange(text: string, siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
+export function exchangeSites(text: string): unknown[] {
   // A character is at least one byte of the file.
   if (text.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
   const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
@@ -106,7 +106,25 @@ export function readExchange(text: string, siteIds: ReadonlySet<string>, takenId
   const doc: unknown = JSON.parse(body);
   const sites = typeof doc === 'object' && doc !== null ? (doc as { sites?: unknown }).sites : undefined;
   if (!Array.isArray(sites)) throw new SiteReadError('soubor neobsahuje žádné lokality');
-  return readSites(sites, siteIds, takenIds);
+  return sites;
+}
+
+/**
+ * Reads the sites of an exchange file's text that are new: only `sites` is
+ * read, and records come back complete (see readSites). Throws with the
+ * message the failure notice shows.
+ */
+export function readExchange(text: string, siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
+  return readExchangeSites(exchangeSites(text), siteIds, takenIds);
+}
+
+/**
+ * Reads the new sites of a parsed list (see exchangeSites), letting go of
+ * each raw site as it is read: a large file's parsed data and its records
+ * are never all held at once.
+ */
+export function readExchangeSites(sites: unknown[], siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
+  return readSites(sites, siteIds, takenIds, undefined, { letGo: true });
 }
 
 /** Sites read for import, handed on a batch at a time; a site comes with an empty list that its boreholes join. */

@@ -5,7 +5,8 @@
 // runs in place.
 import { SiteReadError } from '../siteReader';
 import type { OpenedFile } from './files';
-import { importBatches, readExchange, type ImportBatch } from './exchangeText';
+import type { Borehole, Site } from '../../records/records';
+import { exchangeSites, importBatches, readExchangeSites, type ImportBatch } from './exchangeText';
 
 export interface ImportRequest {
   source: OpenedFile;
@@ -14,6 +15,9 @@ export interface ImportRequest {
   /** Ids of the boreholes and child records already there (never taken over). */
   takenIds: string[];
 }
+
+/** What the page asks of the import worker: to start reading, then each next message. */
+export type ImportAsk = { kind: 'start'; request: ImportRequest } | { kind: 'next' };
 
 export type ImportMessage =
   | { kind: 'batch'; batch: ImportBatch; boreholes: number; total: number }
@@ -43,18 +47,36 @@ async function fileText(source: OpenedFile): Promise<string> {
   return JSON.parse(json) as string;
 }
 
+/** The file's new sites; its text is let go once parsed, before the sites are read. */
+async function readSource(request: ImportRequest): Promise<{ added: Site[]; skipped: number }> {
+  const sites = exchangeSites(await fileText(request.source));
+  return readExchangeSites(sites, new Set(request.siteIds), new Set(request.takenIds));
+}
+
 export async function* readImport(request: ImportRequest): AsyncGenerator<ImportMessage> {
-  const text = await fileText(request.source);
-  const { added, skipped } = readExchange(text, new Set(request.siteIds), new Set(request.takenIds));
+  const { added, skipped } = await readSource(request);
   const total = added.reduce((n, site) => n + site.boreholes.length, 0);
+  const byId = new Map(added.map((site) => [site.id, site]));
   let boreholes = 0;
   for (const batch of importBatches(added)) {
     boreholes += batch.boreholes.length;
     yield { kind: 'batch', batch, boreholes, total };
+    // A batch handed on is the page's: its boreholes are let go here (the
+    // batches go on from the borehole after them), so the reader's copy of
+    // the file shrinks as the page's grows.
+    for (const { siteId, position } of batch.boreholes) byId.get(siteId)!.boreholes[position] = RELEASED;
   }
   yield { kind: 'end', added: added.length, skipped };
 }
 
+/** What stands for a borehole already handed on. */
+const RELEASED = null as unknown as Borehole;
+
+/**
+ * The messages of the worker, each asked for as the one before it is
+ * taken, with one on its way ahead: the page receives the file's sites as
+ * fast as it stores them, not all at once beside the worker's own copy.
+ */
 async function* fromWorker(request: ImportRequest): AsyncGenerator<ImportMessage> {
   const worker = new Worker(new URL('./importWorker.ts', import.meta.url), { type: 'module' });
   const queue: ImportMessage[] = [];
@@ -65,15 +87,19 @@ async function* fromWorker(request: ImportRequest): AsyncGenerator<ImportMessage
   };
   worker.onmessage = (e: MessageEvent<ImportMessage>) => arrive(e.data);
   worker.onerror = (e: ErrorEvent) => arrive({ kind: 'error', message: e.message || 'the file could not be read' });
-  worker.postMessage(request);
+  worker.postMessage({ kind: 'start', request } satisfies ImportAsk);
   try {
     for (;;) {
       while (queue.length === 0) await new Promise<void>((resolve) => (wake = resolve));
       wake = null;
       const message = queue.shift()!;
       if (message.kind === 'error') throw new SiteReadError(message.message);
+      if (message.kind === 'end') {
+        yield message;
+        return;
+      }
+      worker.postMessage({ kind: 'next' } satisfies ImportAsk);
       yield message;
-      if (message.kind === 'end') return;
     }
   } finally {
     // Its memory goes with it.

@@ -1,12 +1,26 @@
-// The worker that reads an exchange file for import (see importReader).
-import { readImport, type ImportMessage, type ImportRequest } from './importReader';
+// The worker that reads an exchange file for import (see importReader): it
+// reads the file when asked to start, then hands on one message each time
+// the page asks for the next.
+import { readImport, type ImportAsk, type ImportMessage } from './importReader';
 
 const post = (message: ImportMessage) => (self as unknown as Worker).postMessage(message);
 
-self.onmessage = async (e: MessageEvent<ImportRequest>) => {
+let messages: AsyncGenerator<ImportMessage> | null = null;
+// One step at a time, in the order asked.
+let steps: Promise<void> = Promise.resolve();
+
+async function step(): Promise<void> {
+  if (!messages) return;
   try {
-    for await (const message of readImport(e.data)) post(message);
+    const next = await messages.next();
+    if (!next.done) post(next.value);
   } catch (error) {
+    messages = null;
     post({ kind: 'error', message: error instanceof Error ? error.message : String(error) });
   }
+}
+
+self.onmessage = (e: MessageEvent<ImportAsk>) => {
+  if (e.data.kind === 'start') messages = readImport(e.data.request);
+  steps = steps.then(step);
 };

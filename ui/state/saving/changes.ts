@@ -37,29 +37,67 @@ export class Changes {
   sitePlaces = new Map<string, SitePlace>();
   boreholePlaces = new Map<string, BoreholePlace>();
 
+  /** The places each watched site last noted for its boreholes. */
+  private boreholesOf = new Map<Site, BoreholePlace[]>();
+
   /**
-   * Notes where every site and borehole is now and marks dirty those that are
-   * new, moved or replaced since they were saved. Reads only the lists and
-   * ids, never a record's contents.
+   * Notes where every site is now and marks dirty those that are new, moved
+   * or replaced since they were saved. Reads only the list and the sites'
+   * ids, never their boreholes: the boreholes of each site are noted by
+   * `syncBoreholes` when that site's list changes, so a change of the site
+   * list costs in proportion to the sites, not to every borehole.
    */
-  syncStructure(sites: readonly Site[], saved: SavedRecords): void {
+  syncSites(sites: readonly Site[], saved: SavedRecords): void {
     const sitePlaces = new Map<string, SitePlace>();
-    const boreholePlaces = new Map<string, BoreholePlace>();
     sites.forEach((site, position) => {
       const id = site.id;
       sitePlaces.set(id, { position, site });
       const before = this.sitePlaces.get(id);
       if (!before || before.position !== position || before.site !== site || !saved.sites.has(id)) this.dirtySites.add(id);
-      site.boreholes.forEach((borehole, i) => {
-        const bid = borehole.id;
-        boreholePlaces.set(bid, { siteId: id, position: i, borehole });
-        const last = saved.boreholes.get(bid);
-        if (!last || last.siteId !== id || last.position !== i || last.record !== borehole) this.dirtyBoreholes.add(bid);
-      });
     });
     this.sitePlaces = sitePlaces;
-    this.boreholePlaces = boreholePlaces;
     this.structureChanged = true;
+  }
+
+  /**
+   * Notes where the boreholes of one site are now and marks dirty those that
+   * are new, moved or replaced since they were saved. Reads only the list
+   * and the ids, never a record's contents.
+   */
+  syncBoreholes(site: Site, saved: SavedRecords): void {
+    this.dropBoreholes(site);
+    const id = site.id;
+    const places = site.boreholes.map((borehole, position): BoreholePlace => {
+      const bid = borehole.id;
+      const place = { siteId: id, position, borehole };
+      this.boreholePlaces.set(bid, place);
+      const last = saved.boreholes.get(bid);
+      if (!last || last.siteId !== id || last.position !== position || last.record !== borehole) this.dirtyBoreholes.add(bid);
+      return place;
+    });
+    this.boreholesOf.set(site, places);
+    this.structureChanged = true;
+  }
+
+  /**
+   * Forgets the places a site noted for its boreholes (the site left the
+   * list). A borehole that another site has noted since keeps that place.
+   */
+  dropBoreholes(site: Site): void {
+    for (const place of this.boreholesOf.get(site) ?? []) {
+      const id = place.borehole.id;
+      if (this.boreholePlaces.get(id) === place) this.boreholePlaces.delete(id);
+    }
+    this.boreholesOf.delete(site);
+    this.structureChanged = true;
+  }
+
+  /** Notes the whole structure afresh: every site and every borehole. */
+  syncStructure(sites: readonly Site[], saved: SavedRecords): void {
+    const listed = new Set(sites);
+    for (const site of [...this.boreholesOf.keys()]) if (!listed.has(site)) this.dropBoreholes(site);
+    this.syncSites(sites, saved);
+    for (const site of sites) this.syncBoreholes(site, saved);
   }
 
   /** Hands the changes so far to a pass and starts afresh. */

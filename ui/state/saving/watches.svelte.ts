@@ -61,11 +61,14 @@ export class Watches {
         for (const key of SETTING_KEYS) target.settingText(key);
         changed();
       });
+      // The site list alone: each site's watch follows its own boreholes,
+      // so a site added or deleted costs the sites, not every borehole.
       $effect(() => {
-        for (const site of store.sites) for (const borehole of site.boreholes) void borehole.id;
+        const sites = store.sites;
+        for (const site of sites) void site.id;
         untrack(() => {
-          target.changes.syncStructure(store.sites, target.saved);
-          keepWatches(this.siteWatches, store.sites, (site) => this.watchSite(site));
+          target.changes.syncSites(sites, target.saved);
+          keepWatches(this.siteWatches, sites, (site) => this.watchSite(site));
         });
         changed();
       });
@@ -93,20 +96,38 @@ export class Watches {
     }
   }
 
-  /** Watches a site's own fields (not its boreholes) until stopped. */
+  /**
+   * Watches a site's own fields and the order and membership of its
+   * boreholes until stopped; then its boreholes' places are forgotten.
+   */
   private watchSite(site: Site): () => void {
+    const { changes, saved } = this.target;
     let first = true;
-    return $effect.root(() => {
+    let firstList = true;
+    const stop = $effect.root(() => {
       $effect(() => {
         for (const key of Object.keys(site)) if (key !== 'boreholes') void site[key as keyof Site];
         if (first) first = false;
         else
           untrack(() => {
-            this.target.changes.dirtySites.add(site.id);
+            changes.dirtySites.add(site.id);
             this.target.schedule();
           });
       });
+      $effect(() => {
+        for (const borehole of site.boreholes) void borehole.id;
+        untrack(() => {
+          changes.syncBoreholes(site, saved);
+          // The first run follows the site list's, which asked for a pass.
+          if (firstList) firstList = false;
+          else this.target.schedule();
+        });
+      });
     });
+    return () => {
+      stop();
+      changes.dropBoreholes(site);
+    };
   }
 
   /** Watches an open borehole at every depth until stopped. */
