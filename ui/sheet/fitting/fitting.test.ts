@@ -52,14 +52,48 @@ describe('wrapText', () => {
     expect(wrapText('aa bb cc', 10, 1, bySize)).toEqual(['aa bb cc']);
   });
 
-  it('tries heads from the longest down and takes the first that fits', () => {
-    const tried: string[] = [];
-    const spy: Measure = (text) => {
-      if (text.endsWith('-')) tried.push(text);
-      return mono(text, 1);
+  it('breaks a word by bisection: measured characters grow in proportion to the word', () => {
+    // Per character measured: flat from 1,000 to 100,000 characters, and a
+    // few line lengths per line, not the word's length per line.
+    const perChar = [1_000, 10_000, 100_000].map((n) => {
+      let chars = 0;
+      let calls = 0;
+      const counting: Measure = (text, size) => {
+        calls++;
+        chars += text.length;
+        return proportional(text, size);
+      };
+      const word = 'ab'.repeat(n / 2);
+      const lines = wrapText(word, 60, 2.5, counting);
+      expect(lines.join('').replace(/-/g, '')).toBe(word);
+      expect(lines.slice(0, -1).every((l) => l.endsWith('-') && proportional(l, 2.5) <= 60)).toBe(true);
+      // Each head is the longest: one more character would not fit.
+      const first = lines[0].slice(0, -1);
+      expect(proportional(word.slice(0, first.length + 1) + '-', 2.5)).toBeGreaterThan(60);
+      return { chars: chars / n, calls: calls / lines.length };
+    });
+    for (const p of perChar) {
+      expect(p.chars).toBeLessThan(30);
+      expect(p.calls).toBeLessThan(12);
+    }
+    expect(perChar[2].chars / perChar[0].chars).toBeLessThan(1.5);
+  });
+
+  it.each<[string, string, number]>([
+    ['a word', 'x'.repeat(50_000), 120],
+    ['a header field', 'Vrt ' + 'y'.repeat(50_000), 40],
+  ])('fits a single line of %s cut with an ellipsis, measuring only short heads', (_name, text, width) => {
+    let longest = 0;
+    const counting: Measure = (t, size) => {
+      if (t !== text) longest = Math.max(longest, t.length);
+      return proportional(t, size);
     };
-    expect(wrapText('abcdefgh', 5, 1, spy)).toEqual(['abcd-', 'efgh']);
-    expect(tried).toEqual(['abcdefg-', 'abcdef-', 'abcde-', 'abcd-']);
+    const fitted = fitLine(text, width, 2.5, counting);
+    expect(fitted.text.endsWith('…')).toBe(true);
+    expect(fitted.width).toBeLessThanOrEqual(width);
+    // One more character and the ellipsis would not fit.
+    expect(proportional(text.slice(0, fitted.text.length) + '…', fitted.size)).toBeGreaterThan(width);
+    expect(longest).toBeLessThan(4 * fitted.text.length);
   });
 });
 

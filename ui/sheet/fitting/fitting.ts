@@ -68,27 +68,104 @@ export interface FittedLine {
 
 const WHITE_SPACE = /\s+/;
 
+const HIGH_SURROGATE = /[\ud800-\udbff]/;
+
 function isHighSurrogate(c: number): boolean {
   return c >= 0xd800 && c <= 0xdbff;
 }
 
 /**
- * Breaks an over-wide word: the longest head that still fits with a hyphen,
- * at least one character. Characters are code points, so a character outside
- * the basic plane is never cut in half.
+ * The largest count k in 0..max for which `fits(k)` holds, for a test that
+ * holds up to some count and fails beyond it (widths of ever longer heads
+ * only grow). Counts are probed around `guess`: doubling away from it until
+ * the answer is bracketed, then bisecting, so finding k costs about
+ * 2 log2 k probes, and a guess near k costs a few.
  */
-function breakWord(word: string, maxWidth: number, size: number, measure: Measure): [head: string, rest: string, width: number] {
-  const chars = Array.from(word);
-  let k = chars.length - 1;
-  let width = NaN;
-  for (; k > 1; k--) {
-    width = measure(chars.slice(0, k).join('') + '-', size);
-    if (width <= maxWidth) break;
+export function longestFitting(max: number, fits: (k: number) => boolean, guess: number): number {
+  if (max <= 0) return 0;
+  let probe = Math.min(max, Math.max(1, Math.round(guess)));
+  // lo fits (0 always counts as fitting); hi is the least count known not to.
+  let lo = 0;
+  let hi = max + 1;
+  if (fits(probe)) {
+    lo = probe;
+    for (let step = Math.max(1, probe); lo < max; step *= 2) {
+      probe = Math.min(max, lo + step);
+      if (!fits(probe)) {
+        hi = probe;
+        break;
+      }
+      lo = probe;
+    }
+  } else {
+    hi = probe;
+    for (let step = 1; hi - step > 0; step *= 2) {
+      probe = hi - step;
+      if (fits(probe)) {
+        lo = probe;
+        break;
+      }
+      hi = probe;
+    }
   }
-  const head = chars.slice(0, k).join('');
-  // A single character is kept without trying it against the width.
-  if (k <= 1) width = measure(head + '-', size);
-  return [head, word.slice(head.length), width];
+  while (hi - lo > 1) {
+    const mid = lo + ((hi - lo) >> 1);
+    if (fits(mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Characters probed first when a word's fit is unknown: most words are shorter, so they are measured once. */
+const FIRST_PROBE = 24;
+
+/**
+ * Places a word at the start of a line: while it is wider than the line and
+ * longer than one character, its longest head that still fits with a hyphen
+ * (at least one character) goes out as a line of its own. Returns the rest,
+ * which fits or is one character, and its width. Characters are code points,
+ * so a character outside the basic plane is never cut in half.
+ *
+ * Only heads of about a line's length are ever measured, each search starts
+ * from the length of the head before, and the search is by bisection, so a
+ * word costs in proportion to its length whatever that is.
+ */
+function placeWord(
+  word: string,
+  maxWidth: number,
+  size: number,
+  measure: Measure,
+  emit: (line: string, width: number) => boolean,
+): [rest: string, width: number, done: boolean] {
+  if (word.length <= FIRST_PROBE) {
+    const w = measure(word, size);
+    if (w <= maxWidth || !longerThanOneChar(word)) return [word, w, false];
+  }
+  // Counted in code points only where the word holds a pair; slices of a plain word cost nothing.
+  const chars = HIGH_SURROGATE.test(word) ? Array.from(word) : null;
+  const count = chars ? chars.length : word.length;
+  let pos = 0;
+  let guess = FIRST_PROBE;
+  for (;;) {
+    const left = count - pos;
+    const head = (k: number, suffix: string) =>
+      (chars ? chars.slice(pos, pos + k).join('') : word.slice(pos, pos + k)) + suffix;
+    let width = NaN;
+    const measured = (k: number, suffix: string) => {
+      width = measure(head(k, suffix), size);
+      return width <= maxWidth;
+    };
+    // How much of the rest fits on a line without a hyphen; all of it ends the word.
+    const plain = longestFitting(left, (k) => measured(k, ''), guess);
+    if (plain === left) return [head(left, ''), measure(head(left, ''), size), false];
+    if (left <= 1) return [head(left, ''), measure(head(left, ''), size), false];
+    // With the hyphen the head is at most as long, and usually a character or two shorter.
+    const k = Math.max(1, longestFitting(Math.min(plain, left - 1), (n) => measured(n, '-'), plain));
+    const line = head(k, '-');
+    if (emit(line, measure(line, size))) return ['', 0, true];
+    pos += k;
+    guess = Math.max(plain, 1);
+  }
 }
 
 /** More than one character (a surrogate pair counts as one). */
@@ -141,16 +218,10 @@ function wrapLines(text: string, maxWidth: number, size: number, measure: Measur
     let j = 0;
     while (j < words.length) {
       if (line === '') {
-        let word = words[j++];
-        let w = measure(word, size);
         // A word too wide for a line of its own is broken with hyphens.
-        while (w > maxWidth && longerThanOneChar(word)) {
-          const [head, rest, headW] = breakWord(word, maxWidth, size, measure);
-          if (emit(head + '-', headW)) return out;
-          word = rest;
-          w = measure(word, size);
-        }
-        line = word;
+        const [rest, w, done] = placeWord(words[j++], maxWidth, size, measure, emit);
+        if (done) return out;
+        line = rest;
         lineW = w;
         continue;
       }
@@ -392,15 +463,9 @@ function cutToWidth(text: string, maxWidth: number, size: number, measure: Measu
   const chars = Array.from(text);
   const withEllipsis = (k: number) => chars.slice(0, k).join('').replace(/\s+$/, '') + ELLIPSIS;
   if (!(measure(ELLIPSIS, size) <= maxWidth)) return '';
-  // Binary search on the number of characters kept: wider heads never fit where a narrower one did not.
-  let lo = 0;
-  let hi = chars.length - 1;
-  while (lo < hi) {
-    const mid = Math.ceil((lo + hi) / 2);
-    if (measure(withEllipsis(mid), size) <= maxWidth) lo = mid;
-    else hi = mid - 1;
-  }
-  return withEllipsis(lo);
+  // Wider heads never fit where a narrower one did not; the search measures only heads of about the kept length.
+  const kept = longestFitting(chars.length - 1, (k) => measure(withEllipsis(k), size) <= maxWidth, FIRST_PROBE);
+  return withEllipsis(kept);
 }
 
 /**
