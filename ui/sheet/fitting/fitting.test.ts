@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Measure } from './measure';
 import type { TextBlock, TextBlockInput } from './fitting';
 import type { LabelBox } from './fitting';
-import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels, symbolPlaces, wrapText } from './fitting';
+import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels, symbolPlaces, thinLabels, wrapText } from './fitting';
 
 // Deterministic measurers: one millimetre per character whatever the size, or
 // one font size per character.
@@ -504,13 +504,30 @@ describe('symbolPlaces', () => {
     ['symbols closer than their height stand side by side at their depths', [10, 11, 12.5], 20, 0, [[1.6, 10], [5, 11], [8.4, 12.5]]],
     ['a narrow column puts the rest in a row above', [10, 10, 10, 10], 7, 0, [[3.3, 10], [6.7, 10], [3.3, 7], [6.7, 7]]],
     ['a column too narrow for two stacks them', [10, 10], 3, 0, [[5, 10], [5, 7]]],
-    ['rows that would leave the top go below', [3, 3, 3], 7, 0.2, [[3.3, 3], [6.7, 3], [3.3, 6]]],
-    ['a symbol at the very top moves down into the column', [0.1], 7, 0, [[5, 2.6]]],
+    // A tip marks its depth: never below it.
+    ['rows that would leave the top stand closer in one row at their depths', [3, 3, 3], 7, 0.2, [[3, 3], [5, 3], [7, 3]]],
+    ['four at the very top, in a narrow column, overlap sideways', [0, 0, 0, 0], 4.4, 0, [[4.3, 0], [4.767, 0], [5.233, 0], [5.7, 0]]],
+    ['a symbol at the very top keeps its depth', [0.1], 7, 0, [[5, 0.1]]],
   ])('%s', (_name, ys, room, top, places) => {
     const result = symbolPlaces(ys, 5, 3, 2.6, room, top);
     result.forEach((p, i) => {
-      expect(p.x).toBeCloseTo(places[i][0], 6);
+      expect(p.x).toBeCloseTo(places[i][0], 3);
       expect(p.y).toBeCloseTo(places[i][1], 6);
     });
+  });
+});
+
+describe('thinLabels', () => {
+  // Labels 2 mm tall, 0.3 mm apart when stacked, moving at most 2.3 mm from their places.
+  it.each<[string, number[], number, (number | null)[]]>([
+    ['labels apart keep their places', [10, 20], 100, [10, 20]],
+    ['two close labels stack', [10, 10.5], 100, [10, 12.3]],
+    ['a dense run keeps its first and its last', [10, 10.1, 10.2, 10.3, 10.4], 100, [10, null, null, null, 12.3]],
+    ['nothing below the limit: labels left without room are left out', [10, 10.1, 10.2], 12.5, [10, null, null]],
+    ['a label at the limit moves up, within its reach', [10, 20], 21.5, [10, 19.5]],
+    ['a label above the top moves down into the body', [-1], 100, [0]],
+  ])('%s', (_name, tops, maxBottom, expected) => {
+    const result = thinLabels(tops.map((top) => ({ top, height: 2 })), 0, maxBottom, 2.3);
+    expect(result.map((t) => (t === null ? null : Math.round(t * 1000) / 1000))).toEqual(expected);
   });
 });

@@ -48,6 +48,16 @@ export interface TextBlock {
   overflows: boolean;
   /** The measured width of each line (mm). */
   widths: number[];
+  /** The top of each line (mm): one pitch apart, but below a band the lines skip. */
+  tops: number[];
+  /** Where the block ends: below its last line (mm). */
+  end: number;
+}
+
+/** A band across a column that no line of text may cross, such as the words of a mark drawn there (mm). */
+export interface TextBand {
+  top: number;
+  bottom: number;
 }
 
 /** One text to stack: its interval on the page (mm) and its text. */
@@ -340,6 +350,7 @@ export function ellipsize(line: string): string {
  * interval top by a leader line; with leaders off each text is cut at its own
  * interval's bottom. Cut texts end in "…". A text that gets a leader is
  * broken `leaderIndent` narrower, the room its drawing moves it right by.
+ * Lines skip the `band` (the end-of-borehole words), going on below it.
  */
 export function layoutTextBlocks(
   blocks: readonly TextBlockInput[],
@@ -351,17 +362,23 @@ export function layoutTextBlocks(
   leaders: boolean,
   measure: Measure,
   leaderIndent = 0,
+  band: TextBand | null = null,
 ): TextBlock[] {
   const result: TextBlock[] = [];
   let previousEnd = -Infinity;
+  // A line crossing the band goes below it, and so do the lines after it.
+  const clear = (t: number) => (band && t + size > band.top + FIT_EPS && t < band.bottom - FIT_EPS ? band.bottom : t);
   for (let i = 0; i < blocks.length; i++) {
     const block = blocks[i];
     const start = block.top + BLOCK_INSET;
-    const y = leaders && i > 0 ? Math.max(start, previousEnd + BLOCK_GAP) : start;
+    const y = clear(leaders && i > 0 ? Math.max(start, previousEnd + BLOCK_GAP) : start);
     const limit = leaders ? lowerLimit : Math.min(lowerLimit, block.bottom);
 
-    const room = limit - y;
-    const fit = room < size - FIT_EPS ? 0 : Math.floor((room - size) / pitch + FIT_EPS) + 1;
+    // The tops of the lines that fit above the limit; the first needs the
+    // font size in height, each further one a pitch.
+    const room: number[] = [];
+    for (let t = y; t + size <= limit + FIT_EPS; t = clear(t + pitch)) room.push(t);
+    const fit = room.length;
     // Whether the text gets a leader is known before it is broken into lines.
     const pushed = leaders && y - block.top > LEADER_THRESHOLD;
     const lineWidth = width - 2 * BLOCK_INSET - (pushed ? leaderIndent : 0);
@@ -381,11 +398,12 @@ export function layoutTextBlocks(
       }
     }
 
-    const end = y + lines.length * pitch;
+    const tops = room.slice(0, lines.length);
+    const end = lines.length > 0 ? tops[tops.length - 1] + pitch : y;
     previousEnd = end;
     const leader =
       pushed && lines.length > 0 ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 } : null;
-    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN, widths });
+    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN, widths, tops, end });
   }
   return result;
 }
@@ -568,10 +586,10 @@ export interface SymbolPlace {
  * `width` wide and reaching `height` above its tip. A symbol that overlaps
  * nothing keeps the column's `centre` and its depth. Symbols that would
  * overlap stand side by side at full size, centred on `centre`, as many as
- * the column's `room` takes; the others stand in rows above them, or below
- * them where rows above would leave the column's `top` (so does a symbol
- * that would reach above it alone). No two overlap.
- * Places come back in input order.
+ * the column's `room` takes, and the others in rows above them. A tip never
+ * goes below its depth: where rows above would leave the column's `top`,
+ * the group stands in one row at its depths instead, spread across the room
+ * and closer together where it must. Places come back in input order.
  */
 export function symbolPlaces(ys: readonly number[], centre: number, width: number, height: number, room: number,
   top = -Infinity, gap = 0.4): SymbolPlace[] {
@@ -581,13 +599,13 @@ export function symbolPlaces(ys: readonly number[], centre: number, width: numbe
   const placed: SymbolPlace[] = [];
   const hits = (p: SymbolPlace, q: SymbolPlace) =>
     Math.abs(p.x - q.x) < width + gap - LABEL_EPS && p.y - height < q.y + gap - LABEL_EPS && q.y - height < p.y + gap - LABEL_EPS;
-  // Moves a symbol up (or down) past every placed one it runs into.
-  const settle = (p: SymbolPlace, up: boolean) => {
+  // Moves a symbol up past every placed one it runs into.
+  const settle = (p: SymbolPlace) => {
     for (let moved = true; moved; ) {
       moved = false;
       for (const q of placed) {
         if (!hits(p, q)) continue;
-        p.y = up ? q.y - height - gap : q.y + height + gap;
+        p.y = q.y - height - gap;
         moved = true;
       }
     }
@@ -601,18 +619,66 @@ export function symbolPlaces(ys: readonly number[], centre: number, width: numbe
     const across = Math.min(group.length, perRow);
     const xs = group.map((_, k) => centre + ((k % across) - (across - 1) / 2) * (width + gap));
     const base = placed.length;
-    for (const up of [true, false]) {
+    group.forEach((i, k) => {
+      const p = { x: xs[k], y: ys[i] };
+      settle(p);
+      places[i] = p;
+      placed.push(p);
+    });
+    if (!group.every((i) => places[i].y - height >= top - LABEL_EPS)) {
+      // One row at their own depths, sideways: the step shrinks until all stand within the room.
+      const step = group.length > 1 ? Math.min(width + gap, Math.max(0, room - width) / (group.length - 1)) : 0;
       placed.length = base;
       group.forEach((i, k) => {
-        // Going down, a symbol at the very top also moves down into the column.
-        const p = { x: xs[k], y: up ? ys[i] : Math.max(ys[i], top + height) };
-        settle(p, up);
-        places[i] = p;
-        placed.push(p);
+        places[i] = { x: centre + (k - (group.length - 1) / 2) * step, y: ys[i] };
+        placed.push(places[i]);
       });
-      if (group.every((i) => places[i].y - height >= top - LABEL_EPS)) break;
     }
     start = end;
   }
   return places;
+}
+
+/**
+ * The tops of labels that each belong beside one depth, where a label may
+ * move from its place by at most `reach` (mm): in depth order each label
+ * stacks below the one before, and where it would move further than that it
+ * takes the place of the one before if that one was itself moved (so a dense
+ * run shows its first and its last), or is left out. No label runs past
+ * `maxBottom`. Returns each label's top, or null for a label left out, in
+ * input order.
+ */
+export function thinLabels(labels: readonly LabelBox[], minTop: number, maxBottom: number, reach: number,
+  gap = LABEL_GAP): (number | null)[] {
+  const tops: (number | null)[] = labels.map(() => null);
+  const order = labels.map((_, i) => i).sort((a, b) => labels[a].top - labels[b].top || a - b);
+  const kept: number[] = [];
+  const natural = (i: number) => Math.max(minTop, labels[i].top);
+  const place = (i: number): number | null => {
+    const prev = kept[kept.length - 1];
+    const below = prev === undefined ? -Infinity : (tops[prev] as number) + labels[prev].height + gap;
+    const t = Math.min(Math.max(natural(i), below), maxBottom - labels[i].height);
+    return t >= below - LABEL_EPS && Math.abs(t - natural(i)) <= reach + LABEL_EPS ? t : null;
+  };
+  for (const i of order) {
+    let t = place(i);
+    if (t === null && kept.length > 0) {
+      // A label moved off its own place gives way to the next of its run.
+      const prev = kept[kept.length - 1];
+      const was = tops[prev] as number;
+      if (was > natural(prev) + LABEL_EPS) {
+        kept.pop();
+        tops[prev] = null;
+        t = place(i);
+        if (t === null) {
+          tops[prev] = was;
+          kept.push(prev);
+        }
+      }
+    }
+    if (t === null) continue;
+    tops[i] = t;
+    kept.push(i);
+  }
+  return tops;
 }

@@ -105,6 +105,8 @@ function faults(ctx: PageContext, box: ColumnBox, shapes: Shape[]): string[] {
   const inside = { left: box.x, right: box.x + box.w, top: ctx.g.bodyTop, bottom: ctx.B };
   for (const s of shapes) {
     const b = shapeBox(s);
+    // A level at the body's top edge marks its depth there: its triangle lies above the body, cut away by the clip.
+    if (s.k.startsWith('wt:top') || s.k.startsWith('wl:top')) continue;
     if (b.left < inside.left - 1e-6 || b.right > inside.right + 1e-6 || b.top < inside.top - 1e-6 || b.bottom > inside.bottom + 1e-6) {
       out.push(`${s.k} covers ${JSON.stringify(b)} outside ${JSON.stringify(inside)}`);
     }
@@ -113,7 +115,7 @@ function faults(ctx: PageContext, box: ColumnBox, shapes: Shape[]): string[] {
   // Symbols (and labels) of one kind never cover each other.
   const groups = [['sb:', 'sd:'], ['sx:'], ['wt:'], ['tv:'], ['ct:']];
   for (const prefixes of groups) {
-    const group = shapes.filter((s) => prefixes.some((p) => s.k.startsWith(p)) && !(s.t === 'text' && s.text === ''));
+    const group = shapes.filter((s) => prefixes.some((p) => s.k.startsWith(p)) && !(s.t === 'text' && s.text === '') && !s.k.startsWith('wt:top'));
     for (const [i, a] of group.entries()) {
       for (const c of group.slice(i + 1)) if (overlap(shapeBox(a), shapeBox(c))) out.push(`${a.k} covers ${c.k}`);
     }
@@ -131,6 +133,11 @@ describe('symbol and graph columns with hostile values', () => {
     const { ctx, of } = draw(hostileBorehole(), options(widths, fontSize));
     const found = SYMBOL_COLUMNS.flatMap((id) => faults(ctx, ctx.column(id)!, of(id)));
     expect(found).toEqual([]);
+    // Every water tip at or above its level, never below it.
+    for (const tri of of('water').filter((s): s is PolyShape => s.t === 'polygon')) {
+      const level = of('water').find((s) => s.k === tri.k.replace('wt:', 'wl:')) as Extract<Shape, { t: 'line' }>;
+      expect(shapeBox(tri).bottom).toBeLessThanOrEqual(level.y1 + 1e-6);
+    }
     // Every symbol drawn: four water levels at each of two depths, four samples.
     expect(of('water').filter((s) => s.t === 'polygon')).toHaveLength(8);
     expect(of('samples').filter((s) => s.k.startsWith('sb:') || s.k.startsWith('sd:'))).toHaveLength(4);
