@@ -473,7 +473,8 @@ describe('spreadLabels', () => {
 
   it.each<[string, LabelBox[], number, number[]]>([
     ['labels apart keep their places', [label(10), label(13), label(20)], 100, [10, 13, 20]],
-    ['labels just touching keep their places', [label(10), label(12)], 100, [10, 12]],
+    ['labels a gap apart keep their places', [label(10), label(12.3)], 100, [10, 12.3]],
+    ['labels just touching are set a gap apart', [label(10), label(12)], 100, [10, 12.3]],
     ['four labels at one depth stack below the first, in input order', [label(10), label(10), label(10), label(10)], 100, [10, 12.3, 14.6, 16.9]],
     ['a label pushed into the next pushes it on', [label(10), label(10.5), label(12.5)], 100, [10, 12.3, 14.6]],
     ['labels in any input order stack in depth order', [label(11), label(10)], 100, [12.3, 10]],

@@ -544,7 +544,8 @@ export function spreadLabels(labels: readonly LabelBox[], maxBottom: number, gap
       moved = false;
       for (const j of placed) {
         if (!across(labels[i], labels[j])) continue;
-        if (tops[j] < t + h - LABEL_EPS && t < tops[j] + labels[j].height - LABEL_EPS) {
+        // Closer than the gap counts as touching.
+        if (tops[j] < t + h + gap - LABEL_EPS && t < tops[j] + labels[j].height + gap - LABEL_EPS) {
           t = tops[j] + labels[j].height + gap;
           moved = true;
         }
@@ -564,7 +565,7 @@ export function spreadLabels(labels: readonly LabelBox[], maxBottom: number, gap
       moved = false;
       for (let m = k + 1; m < order.length; m++) {
         const j = order[m];
-        if (across(labels[i], labels[j]) && tops[j] < t + h - LABEL_EPS && t < tops[j] + labels[j].height - LABEL_EPS) {
+        if (across(labels[i], labels[j]) && tops[j] < t + h + gap - LABEL_EPS && t < tops[j] + labels[j].height + gap - LABEL_EPS) {
           t = tops[j] - gap - h;
           moved = true;
         }

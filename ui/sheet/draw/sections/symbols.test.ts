@@ -40,7 +40,7 @@ const KEYS: Record<(typeof SYMBOL_COLUMNS)[number], string[]> = {
   samples: ['sb:', 'sd:', 'sx:', 'bg:sb:'],
   water: ['wl:', 'wt:'],
   tests: ['tg:', 'tp', 'td:', 'tv:'],
-  core: ['cr:', 'cq:', 'ce:', 'ct:'],
+  core: ['cr:', 'cq:', 'ce:', 'ct:', 'cg:'],
 };
 
 interface Box { left: number; right: number; top: number; bottom: number }
@@ -171,5 +171,35 @@ describe('symbol and graph columns with hostile values', () => {
     const label = of('samples').find((s): s is Extract<Shape, { t: 'text' }> => s.t === 'text' && s.k === 'sx:long')!;
     expect(label.size).toBeCloseTo(0.6 * ctx.fs, 2);
     expect(label.text).toMatch(/^Vzorek .*…$/);
+  });
+});
+
+describe('smaller crowding', () => {
+  test('SPT dots of 10 and 11 blows at one depth stay apart, values 2 mm apart never touch, a core figure never sits bare on the RQD bar', () => {
+    const b = hostileBorehole();
+    b.tests = [[3, 10], [3, 11], [6, 30], [6.2, 31]].map(([depth, value], i) => ({ id: `t${i}`, depth, kind: 'SPT', value }));
+    b.coreRuns = [{ id: 'c', from: 8, to: 8.4, recovery: 150, rqd: 160 }];
+    const { of } = draw(b, options({}, 2.5));
+    const dots = of('tests').filter((s): s is Extract<Shape, { t: 'circle' }> => s.t === 'circle');
+    // The later dot's white ring cuts into the earlier one: both show.
+    expect(dots[1].stroke).toBe('#fff');
+    expect(Math.hypot(dots[1].cx - dots[0].cx, dots[1].cy - dots[0].cy)).toBeGreaterThan(dots[1].r - 1e-6);
+    const values = of('tests').filter((s): s is Extract<Shape, { t: 'text' }> => s.t === 'text').map(shapeBox);
+    for (const [i, a] of values.entries()) {
+      for (const c of values.slice(i + 1)) {
+        const apart = Math.max(a.top, c.top) - Math.min(a.bottom, c.bottom) >= 0.3 - 1e-6 || Math.min(a.right, c.right) <= Math.max(a.left, c.left);
+        expect(apart).toBe(true);
+      }
+    }
+    const figure = of('core').find((s) => s.k === 'ct:c') as Extract<Shape, { t: 'text' }>;
+    expect(figure.text).toBe('150/160');
+    const ground = of('core').find((s) => s.k === 'cg:ct:c') as Extract<Shape, { t: 'rect' }>;
+    expect(ground.fill).toBe('#fff');
+    const box = shapeBox(figure);
+    expect(ground.y <= box.top && ground.y + ground.h >= box.bottom && ground.x <= box.left && ground.x + ground.w >= box.right).toBe(true);
+    // The ground lies between the bar and the figure.
+    const order = of('core').map((s) => s.k);
+    expect(order.indexOf('cq:c')).toBeLessThan(order.indexOf('cg:ct:c'));
+    expect(order.indexOf('cg:ct:c')).toBeLessThan(order.indexOf('ct:c'));
   });
 });

@@ -187,6 +187,10 @@ export function sptX(box: ColumnBox, max: number, n: number): number {
   return box.x + 1 + (Math.min(Math.max(n, 0), max) / max) * (box.w - 2);
 }
 
+/** Radius of an SPT dot, and the least a crowded dot is drawn with (mm). */
+const DOT_R = 0.6;
+const DOT_MIN_R = 0.35;
+
 export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
   const max = sptMax(ctx.o.testsMax);
@@ -206,10 +210,17 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
       fill: 'none', stroke: colour, sw: 0.25,
     });
   }
-  const labels = tests.map((e) => {
-    const xx = sptX(box, max, e.v);
-    const yy = ctx.y(e.d);
-    out.push(circle(`td:${e.t.id}`, xx, yy, 0.6, colour));
+  const dots = tests.map((e) => ({ x: sptX(box, max, e.v), y: ctx.y(e.d) }));
+  const labels = tests.map((e, i) => {
+    const { x: xx, y: yy } = dots[i];
+    // Dots that would run into each other (blow counts close at one depth)
+    // are drawn smaller, each with a white ring, so every one stays apart.
+    const nearest = Math.min(...dots.map((d, k) => (k === i ? Infinity : Math.hypot(d.x - xx, d.y - yy))));
+    if (nearest < 2 * DOT_R + 0.2) {
+      out.push(circle(`td:${e.t.id}`, xx, yy, Math.max(DOT_MIN_R, Math.min(DOT_R, nearest / 2)), colour, '#fff', 0.15));
+    } else {
+      out.push(circle(`td:${e.t.id}`, xx, yy, DOT_R, colour));
+    }
     const left = e.v > 0.7 * max;
     const room = left ? xx - 1.2 - box.x - EDGE : box.x + box.w - EDGE - (xx + 1.2);
     const value = fitLabelNumber(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
@@ -235,6 +246,7 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const colours = symbolColours(ctx.bw);
   const L = box.w - 1.6;
   const labels: { key: string; fitted: FittedText; baseline: number }[] = [];
+  const rqdBars: { x: number; y: number; w: number; h: number }[] = [];
   for (const run of ctx.borehole.coreRuns) {
     const from = num0(run.from);
     const to = num0(run.to);
@@ -247,7 +259,9 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
     // Bars show 0 to 100 % of the column; the label keeps the value as typed.
     out.push(rect(`cr:${k}`, box.x + 0.8, y1 + 0.15, L * share(recovery), y2 - y1 - 0.3, colours.recovery));
     if (showRqd) {
-      out.push(rect(`cq:${k}`, box.x + 0.8, y1 + 0.3 * (y2 - y1), L * share(run.rqd as number), 0.4 * (y2 - y1), colours.rqd));
+      const bar = { x: box.x + 0.8, y: y1 + 0.3 * (y2 - y1), w: L * share(run.rqd as number), h: 0.4 * (y2 - y1) };
+      rqdBars.push(bar);
+      out.push(rect(`cq:${k}`, bar.x, bar.y, bar.w, bar.h, colours.rqd));
     }
     out.push(line(`ce:${k}`, box.x, y2, box.x + box.w, y2, 0.1));
     const fitted = fitLabelNumber(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
@@ -256,7 +270,15 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   // Short runs stack their figures rather than draw them over each other.
   const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
   labels.forEach((l, i) => {
-    out.push(text(l.key, box.x + box.w - 0.8, baselines[i], l.fitted.size, l.fitted.text, { anchor: 'end', length: l.fitted.width }));
+    const { size, width } = l.fitted;
+    const right = box.x + box.w - 0.8;
+    const top = baselines[i] - CAP * size;
+    const bottom = baselines[i] + DESCENT * size;
+    // A figure over a dark RQD bar stands on a white ground, so it stays readable.
+    if (rqdBars.some((r) => r.x < right && r.x + r.w > right - width && r.y < bottom && r.y + r.h > top)) {
+      out.push(rect(`cg:${l.key}`, right - width - 0.2, top - 0.1, width + 0.4, bottom - top + 0.2, '#fff'));
+    }
+    out.push(text(l.key, right, baselines[i], size, l.fitted.text, { anchor: 'end', length: width }));
   });
 }
 
