@@ -181,9 +181,10 @@ describe('smaller crowding', () => {
     b.coreRuns = [{ id: 'c', from: 8, to: 8.4, recovery: 150, rqd: 160 }];
     const { of } = draw(b, options({}, 2.5));
     const dots = of('tests').filter((s): s is Extract<Shape, { t: 'circle' }> => s.t === 'circle');
-    // The later dot's white ring cuts into the earlier one: both show.
-    expect(dots[1].stroke).toBe('#fff');
-    expect(Math.hypot(dots[1].cx - dots[0].cx, dots[1].cy - dots[0].cy)).toBeGreaterThan(dots[1].r - 1e-6);
+    // Both drawn as rings, which show as two where they overlap; dots apart stay solid.
+    expect(dots.map((d) => d.fill)).toEqual(['none', 'none', '#b2342b', '#b2342b']);
+    expect(dots.slice(0, 2).map((d) => d.stroke)).toEqual(['#b2342b', '#b2342b']);
+    expect(dots[1].cx - dots[0].cx).toBeGreaterThan(0.2);
     const values = of('tests').filter((s): s is Extract<Shape, { t: 'text' }> => s.t === 'text').map(shapeBox);
     for (const [i, a] of values.entries()) {
       for (const c of values.slice(i + 1)) {

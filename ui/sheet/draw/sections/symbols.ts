@@ -187,9 +187,9 @@ export function sptX(box: ColumnBox, max: number, n: number): number {
   return box.x + 1 + (Math.min(Math.max(n, 0), max) / max) * (box.w - 2);
 }
 
-/** Radius of an SPT dot, and the least a crowded dot is drawn with (mm). */
+/** Radius of an SPT dot, and of the ring a crowded one is drawn as (mm). */
 const DOT_R = 0.6;
-const DOT_MIN_R = 0.35;
+const RING_R = 0.55;
 
 export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
@@ -214,10 +214,10 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
   const labels = tests.map((e, i) => {
     const { x: xx, y: yy } = dots[i];
     // Dots that would run into each other (blow counts close at one depth)
-    // are drawn smaller, each with a white ring, so every one stays apart.
+    // are drawn as rings, which show as two even where they overlap.
     const nearest = Math.min(...dots.map((d, k) => (k === i ? Infinity : Math.hypot(d.x - xx, d.y - yy))));
     if (nearest < 2 * DOT_R + 0.2) {
-      out.push(circle(`td:${e.t.id}`, xx, yy, Math.max(DOT_MIN_R, Math.min(DOT_R, nearest / 2)), colour, '#fff', 0.15));
+      out.push(circle(`td:${e.t.id}`, xx, yy, RING_R, 'none', colour, 0.15));
     } else {
       out.push(circle(`td:${e.t.id}`, xx, yy, DOT_R, colour));
     }
