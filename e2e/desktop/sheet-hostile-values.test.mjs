@@ -11,7 +11,7 @@ import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { crowdedSamplesBorehole, hostileValuesBorehole, pageFootBorehole, storeSite, thinLayersBorehole } from '../fixtures/print.mjs';
+import { crowdedSamplesBorehole, hostileValuesBorehole, pageFootBorehole, printBorehole, storeSite, thinLayersBorehole } from '../fixtures/print.mjs';
 import { rsvgToPng } from '../fixtures/svgSheets.mjs';
 import { Keys, makeTempDir, openBorehole, startStralo } from './driver.mjs';
 import { pageWords } from './pdf.mjs';
@@ -429,4 +429,87 @@ describe('crowded boreholes on the sheet, in the SVG file and on paper', () => {
       }
     });
   }
+});
+
+/** Runs in the program: counts animation frames and the longest gap between two, from now on. */
+function watchFrames() {
+  const w = (window.__frames = { count: 0, longest: 0, last: performance.now() });
+  const tick = (t) => {
+    w.longest = Math.max(w.longest, t - w.last);
+    w.last = t;
+    w.count++;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+/** Runs in the program: waits until a description line of the sheet starts with `head` and was broken with a hyphen. */
+async function sheetShowsPiece(head) {
+  for (let i = 0; i < 1200; i++) {
+    const texts = [...document.querySelectorAll('.sheet svg.log-page g[clip-path] text')].map((t) => t.textContent);
+    if (texts.some((t) => t.startsWith(head) && t.endsWith('-'))) return window.__frames ? { ...window.__frames } : null;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`no broken line starting with ${head.slice(0, 20)}`);
+}
+
+describe('a description of one long word keeps the window drawing, entered by paste and by import', () => {
+  const SITE = '2026-939';
+  const word = 'Zkouška'.repeat(2_858).slice(0, 20_000);
+  // 100,000 characters: a few lines of words, one word of 30,000, and words again.
+  const mixed = (() => {
+    const words = (n) => 'jíl písčitý tuhý s úlomky '.repeat(Math.ceil(n / 26)).slice(0, n);
+    return (words(500) + 'Kdd'.repeat(10_000) + ' ' + words(100_000)).slice(0, 100_000);
+  })();
+  let app;
+  let dir;
+  before(async () => {
+    dir = makeTempDir('stralo-long-word-');
+    // The database stays in this folder between the two starts.
+    app = await startStralo({ cwd: dir, dir });
+    await app.waitForElement('button.code', { timeoutMs: 30_000 });
+    const imported = printBorehole('DLOUHY', 6);
+    imported.layers[0].description = mixed;
+    await storeSite(app, 'Dlouhá slova', SITE, [printBorehole('VLOZENI', 6), imported]);
+  });
+  after(async () => {
+    await app?.stop();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('imported: a borehole with a 100,000-character description opens, its long word broken into lines, and prints', async () => {
+    await openBorehole(app, SITE, 'DLOUHY', { waitFor: '.sheet svg.log-page' });
+    await app.evaluate(sheetShowsPiece, 'Kdd');
+    const pdf = join(dir, 'dlouhy.pdf');
+    assert.deepEqual(await app.printToFile(pdf), { pages: 1 });
+    assert.ok(pageWords(pdf)[0].some((w) => /^(Kdd)+K?d?-$|^d?d?(Kdd)+K?d?-$/.test(w.text)), 'a hyphenated piece of the long word on paper');
+  });
+
+  test('pasted: a 20,000-character word, then typed into, is drawn, stored, and opens again at the next start', async (t) => {
+    await openBorehole(app, SITE, 'VLOZENI', { waitFor: '.sheet svg.log-page' });
+    await app.evaluate(async (text) => {
+      await navigator.clipboard.writeText(text);
+      const area = [...document.querySelectorAll('.inspector label')].find((l) => l.textContent.trim().startsWith('Popis')).querySelector('textarea');
+      area.focus();
+      area.select();
+    }, word);
+    await app.evaluate(watchFrames);
+    await app.keys(Keys.Control, 'v');
+    const pasted = await app.evaluate(sheetShowsPiece, 'Zkouška');
+    // Typed at the start of the word: the sheet breaks the changed word again.
+    await app.evaluate(() => document.activeElement.setSelectionRange(0, 0));
+    await app.keys('Q');
+    const typed = await app.evaluate(sheetShowsPiece, 'QZkouška');
+    t.diagnostic(`frames while pasting: ${pasted.count}, longest gap ${pasted.longest.toFixed(0)} ms; after typing: ${typed.count}, longest gap ${typed.longest.toFixed(0)} ms`);
+    assert.ok(typed.count > pasted.count, 'the window drew frames after the paste');
+    await app.waitFor(() => !document.querySelector('footer.status')?.textContent.includes('Ukládám'), { timeoutMs: 30_000 });
+
+    await app.stop();
+    const stored = execFileSync('sqlite3', [join(dir, 'stralo.db'), "SELECT length(description) FROM layers WHERE description LIKE 'QZkou%'"], { encoding: 'utf8' }).trim();
+    assert.equal(stored, '20001', 'the edit reached the file');
+    // The tab is remembered: the next start opens the sheet with the word again.
+    app = await startStralo({ cwd: dir, dir });
+    await app.waitForElement('.sheet svg.log-page', { timeoutMs: 60_000 });
+    await app.evaluate(sheetShowsPiece, 'QZkouška');
+  });
 });
