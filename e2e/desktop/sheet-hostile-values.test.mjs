@@ -5,6 +5,11 @@
 // mark of the SPT, core, water and samples columns stays inside its column,
 // no water symbol or sample box covers another, no text is smaller than 0.6 ×
 // the font size, and librsvg draws the file's hatches without light seams.
+// Crowded boreholes (samples at a page foot, 1 mm layers above the end,
+// eleven samples at one depth) keep every symbol whole beside its own label,
+// every description and no base label below the end, on screen, in the SVG
+// file and on paper; and a description of one long word, pasted or
+// imported, is drawn, typed into, stored, printed and opened again.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
