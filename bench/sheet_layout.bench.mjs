@@ -4,7 +4,10 @@
 // as the sheet view does on every edit. Measured for the demonstration
 // borehole J-1 and for a stress borehole of 500 layers with long descriptions
 // over 200 m: in Node with the character-count measurer and in headless
-// Chromium with the canvas measurer.
+// Chromium with the canvas measurer. Beside them, the cost per character of
+// breaking a word without blanks of 1,000 to 100,000 characters (and of a
+// 100,000-character text of words around one long word), and J-1 recomputed
+// with such a text in one description.
 //
 // The interface modules are TypeScript; they are bundled with Vite's build API
 // into a temporary folder, once as an ES module for Node and once as a plain
@@ -28,7 +31,7 @@ import { collectLegendItems } from ${JSON.stringify(join(ui, 'sheet/lithology/li
 import { sheetTexts } from ${JSON.stringify(join(ui, 'sheet/texts.ts'))};
 import { layoutLog, depthToY, approxTextWidth } from ${JSON.stringify(join(ui, 'sheet/geometry.ts'))};
 import { createMeasure, createMeasureContext } from ${JSON.stringify(join(ui, 'sheet/fitting/measure.ts'))};
-import { layoutTextBlocks, fitIntervalText, headingLines } from ${JSON.stringify(join(ui, 'sheet/fitting/fitting.ts'))};
+import { layoutTextBlocks, fitIntervalText, headingLines, wrapText } from ${JSON.stringify(join(ui, 'sheet/fitting/fitting.ts'))};
 
 const EPS = 1e-9;
 let seq = 0;
@@ -148,6 +151,56 @@ export function countMeasurements(name) {
   return { calls, chars };
 }
 
+/** A word of n characters without a blank; the last character differs per round, so nothing is remembered between rounds. */
+function longWord(n, round) {
+  return 'abcdefghij'.repeat(Math.ceil(n / 10)).slice(0, n - 1) + String.fromCharCode(97 + (round % 26));
+}
+
+/** Words and one long word, n characters in all, as pasted text can be. */
+function mixedText(n, round) {
+  const word = longWord(Math.floor(n / 5), round);
+  let head = '';
+  while (head.length < (n - word.length) / 2) head += words[head.length % words.length] + ' ';
+  return (head + word + ' ' + head).slice(0, n);
+}
+
+/**
+ * Breaking one description of n characters into all its lines in the J-1
+ * description column (87.4 mm at 2.5 mm): nanoseconds per character, median
+ * of the rounds. A long word costs in proportion to its length when this
+ * stays flat as n grows.
+ */
+export function wrapPerChar(n, canvas, mixed = false, rounds = 9) {
+  const measure = canvas ? createMeasure('sans', createMeasureContext()) : approxTextWidth;
+  const times = [];
+  let lines = 0;
+  // Warm up on a shorter text first, so the figures compare running code alike.
+  for (let r = 0; r < 3; r++) wrapText(longWord(Math.min(n, 2_000), r), 87.4, 2.5, measure);
+  for (let r = 0; r < rounds; r++) {
+    const text = mixed ? mixedText(n, r) : longWord(n, r);
+    const t0 = performance.now();
+    lines = wrapText(text, 87.4, 2.5, measure).length;
+    times.push(performance.now() - t0);
+  }
+  times.sort((x, y) => x - y);
+  return { nsPerChar: (times[times.length >> 1] * 1e6) / n, lines };
+}
+
+/** Median time (ms) of a whole-sheet recompute of J-1 whose second layer holds a text of n characters, changed every round as when typing in it. */
+export function j1WithText(n, canvas, mixed, rounds = 9) {
+  const { b, o } = scenario('j1');
+  const measure = canvas ? createMeasure(o.fontFamily, createMeasureContext()) : approxTextWidth;
+  const times = [];
+  for (let r = 0; r < rounds; r++) {
+    b.layers[1].description = mixed ? mixedText(n, r) : longWord(n, r);
+    const t0 = performance.now();
+    recompute(b, o, measure);
+    times.push(performance.now() - t0);
+  }
+  times.sort((x, y) => x - y);
+  return times[times.length >> 1];
+}
+
 /** Median time (ms) of one recompute, timing batches so the clock's resolution does not matter. */
 export function run(name, canvas, rounds = 41, batch = 5) {
   const { b, o } = scenario(name);
@@ -196,6 +249,14 @@ try {
     print(`sheet_layout.node.${name}.median`, r.median, `<= ${target}`);
   }
 
+  const LONG = [1_000, 10_000, 100_000];
+  const printPerChar = (env, r, n, mixed) =>
+    console.log(['BENCH', `sheet_layout.${env}.${mixed ? 'mixed' : 'word'}_${n}.per_char`, r.nsPerChar.toFixed(1), 'ns', 'flat from 1,000 to 100,000'].join('\t'));
+  for (const n of LONG) printPerChar('node', mod.wrapPerChar(n, false), n, false);
+  printPerChar('node', mod.wrapPerChar(100_000, false, true), 100_000, true);
+  print('sheet_layout.node.j1_word_20000.median', mod.j1WithText(20_000, false, false), '<= 16');
+  print('sheet_layout.node.j1_mixed_100000.median', mod.j1WithText(100_000, false, true), '<= 16');
+
   // Headless Chromium, canvas measurer.
   const requireE2e = createRequire(join(root, 'e2e', 'package.json'));
   const { chromium } = requireE2e('playwright-core');
@@ -218,6 +279,13 @@ try {
       if (!r.hasCanvas) throw new Error('no 2D canvas in Chromium');
       console.error(`chromium ${name}: ${r.pages} pages, ${r.count} items`);
       print(`sheet_layout.chromium.${name}.median`, r.median, `<= ${target}`);
+    }
+    for (const [n, mixed] of [...LONG.map((n) => [n, false]), [100_000, true]]) {
+      printPerChar('chromium', await page.evaluate(([n, mixed]) => globalThis.SheetBench.wrapPerChar(n, true, mixed), [n, mixed]), n, mixed);
+    }
+    for (const [n, mixed] of [[20_000, false], [100_000, true]]) {
+      const ms = await page.evaluate(([n, mixed]) => globalThis.SheetBench.j1WithText(n, true, mixed), [n, mixed]);
+      print(`sheet_layout.chromium.j1_${mixed ? 'mixed' : 'word'}_${n}.median`, ms, '<= 16');
     }
   } finally {
     await context.close();

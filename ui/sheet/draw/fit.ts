@@ -1,7 +1,7 @@
 // The text fitting calls of the drawers, with the page's measurer.
 
 import type { ColumnBox } from '../geometry';
-import type { FittedLine, FittedText, TextBlock, TextBlockInput } from '../fitting/fitting';
+import type { FittedLine, FittedText, TextBand, TextBlock, TextBlockInput } from '../fitting/fitting';
 import { fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels } from '../fitting/fitting';
 import type { TextFace } from '../fitting/measure';
 import { inFace } from '../fitting/measure';
@@ -65,8 +65,8 @@ export function spreadBodyLabels(ctx: PageContext, labels: readonly BodyLabel[])
 }
 
 export function layoutBlocks(ctx: PageContext, blocks: TextBlockInput[], x: number, w: number, size: number,
-  pitch: number, leaders: boolean, lowerLimit: number, leaderIndent = 0): TextBlock[] {
-  return layoutTextBlocks(blocks, x, w, size, pitch, lowerLimit, leaders, ctx.measure, leaderIndent);
+  pitch: number, leaders: boolean, lowerLimit: number, leaderIndent = 0, band: TextBand | null = null): TextBlock[] {
+  return layoutTextBlocks(blocks, x, w, size, pitch, lowerLimit, leaders, ctx.measure, leaderIndent, band);
 }
 
 export function headingTitleLines(ctx: PageContext, title: string, box: ColumnBox): string[] {

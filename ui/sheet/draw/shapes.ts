@@ -52,6 +52,8 @@ export interface PolyShape {
 export interface CircleShape {
   t: 'circle'; k: string;
   cx: number; cy: number; r: number; fill: string;
+  /** An outline, such as a white ring that sets a dot apart from one it touches. */
+  stroke?: string; sw?: number;
 }
 
 export type Shape = LineShape | RectShape | HitShape | TextShape | FieldShape | PathShape | PolyShape | CircleShape;
@@ -94,8 +96,8 @@ export function points(list: ReadonlyArray<readonly [number, number]>): string {
   return list.map(([x, y]) => `${r3(x)},${r3(y)}`).join(' ');
 }
 
-export function circle(k: string, cx: number, cy: number, r: number, fill: string): CircleShape {
-  return { t: 'circle', k, cx: r3(cx), cy: r3(cy), r, fill };
+export function circle(k: string, cx: number, cy: number, r: number, fill: string, stroke?: string, sw?: number): CircleShape {
+  return stroke ? { t: 'circle', k, cx: r3(cx), cy: r3(cy), r: r3(r), fill, stroke, sw } : { t: 'circle', k, cx: r3(cx), cy: r3(cy), r, fill };
 }
 
 /** The closed lens that marks a water sample, 3.2 mm tall, top point at (x, y). */

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Measure } from './measure';
 import type { TextBlock, TextBlockInput } from './fitting';
 import type { LabelBox } from './fitting';
-import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels, symbolPlaces, wrapText } from './fitting';
+import { ellipsize, fitIntervalText, fitLine, fitNumber, headingLines, layoutTextBlocks, spreadLabels, symbolPlaces, thinLabels, wrapText } from './fitting';
 
 // Deterministic measurers: one millimetre per character whatever the size, or
 // one font size per character.
@@ -52,14 +52,48 @@ describe('wrapText', () => {
     expect(wrapText('aa bb cc', 10, 1, bySize)).toEqual(['aa bb cc']);
   });
 
-  it('tries heads from the longest down and takes the first that fits', () => {
-    const tried: string[] = [];
-    const spy: Measure = (text) => {
-      if (text.endsWith('-')) tried.push(text);
-      return mono(text, 1);
+  it('breaks a word by bisection: measured characters grow in proportion to the word', () => {
+    // Per character measured: flat from 1,000 to 100,000 characters, and a
+    // few line lengths per line, not the word's length per line.
+    const perChar = [1_000, 10_000, 100_000].map((n) => {
+      let chars = 0;
+      let calls = 0;
+      const counting: Measure = (text, size) => {
+        calls++;
+        chars += text.length;
+        return proportional(text, size);
+      };
+      const word = 'ab'.repeat(n / 2);
+      const lines = wrapText(word, 60, 2.5, counting);
+      expect(lines.join('').replace(/-/g, '')).toBe(word);
+      expect(lines.slice(0, -1).every((l) => l.endsWith('-') && proportional(l, 2.5) <= 60)).toBe(true);
+      // Each head is the longest: one more character would not fit.
+      const first = lines[0].slice(0, -1);
+      expect(proportional(word.slice(0, first.length + 1) + '-', 2.5)).toBeGreaterThan(60);
+      return { chars: chars / n, calls: calls / lines.length };
+    });
+    for (const p of perChar) {
+      expect(p.chars).toBeLessThan(30);
+      expect(p.calls).toBeLessThan(12);
+    }
+    expect(perChar[2].chars / perChar[0].chars).toBeLessThan(1.5);
+  });
+
+  it.each<[string, string, number]>([
+    ['a word', 'x'.repeat(50_000), 120],
+    ['a header field', 'Vrt ' + 'y'.repeat(50_000), 40],
+  ])('fits a single line of %s cut with an ellipsis, measuring only short heads', (_name, text, width) => {
+    let longest = 0;
+    const counting: Measure = (t, size) => {
+      if (t !== text) longest = Math.max(longest, t.length);
+      return proportional(t, size);
     };
-    expect(wrapText('abcdefgh', 5, 1, spy)).toEqual(['abcd-', 'efgh']);
-    expect(tried).toEqual(['abcdefg-', 'abcdef-', 'abcde-', 'abcd-']);
+    const fitted = fitLine(text, width, 2.5, counting);
+    expect(fitted.text.endsWith('…')).toBe(true);
+    expect(fitted.width).toBeLessThanOrEqual(width);
+    // One more character and the ellipsis would not fit.
+    expect(proportional(text.slice(0, fitted.text.length) + '…', fitted.size)).toBeGreaterThan(width);
+    expect(longest).toBeLessThan(4 * fitted.text.length);
   });
 });
 
@@ -439,7 +473,8 @@ describe('spreadLabels', () => {
 
   it.each<[string, LabelBox[], number, number[]]>([
     ['labels apart keep their places', [label(10), label(13), label(20)], 100, [10, 13, 20]],
-    ['labels just touching keep their places', [label(10), label(12)], 100, [10, 12]],
+    ['labels a gap apart keep their places', [label(10), label(12.3)], 100, [10, 12.3]],
+    ['labels just touching are set a gap apart', [label(10), label(12)], 100, [10, 12.3]],
     ['four labels at one depth stack below the first, in input order', [label(10), label(10), label(10), label(10)], 100, [10, 12.3, 14.6, 16.9]],
     ['a label pushed into the next pushes it on', [label(10), label(10.5), label(12.5)], 100, [10, 12.3, 14.6]],
     ['labels in any input order stack in depth order', [label(11), label(10)], 100, [12.3, 10]],
@@ -470,13 +505,30 @@ describe('symbolPlaces', () => {
     ['symbols closer than their height stand side by side at their depths', [10, 11, 12.5], 20, 0, [[1.6, 10], [5, 11], [8.4, 12.5]]],
     ['a narrow column puts the rest in a row above', [10, 10, 10, 10], 7, 0, [[3.3, 10], [6.7, 10], [3.3, 7], [6.7, 7]]],
     ['a column too narrow for two stacks them', [10, 10], 3, 0, [[5, 10], [5, 7]]],
-    ['rows that would leave the top go below', [3, 3, 3], 7, 0.2, [[3.3, 3], [6.7, 3], [3.3, 6]]],
-    ['a symbol at the very top moves down into the column', [0.1], 7, 0, [[5, 2.6]]],
+    // A tip marks its depth: never below it.
+    ['rows that would leave the top stand closer in one row at their depths', [3, 3, 3], 7, 0.2, [[3, 3], [5, 3], [7, 3]]],
+    ['four at the very top, in a narrow column, overlap sideways', [0, 0, 0, 0], 4.4, 0, [[4.3, 0], [4.767, 0], [5.233, 0], [5.7, 0]]],
+    ['a symbol at the very top keeps its depth', [0.1], 7, 0, [[5, 0.1]]],
   ])('%s', (_name, ys, room, top, places) => {
     const result = symbolPlaces(ys, 5, 3, 2.6, room, top);
     result.forEach((p, i) => {
-      expect(p.x).toBeCloseTo(places[i][0], 6);
+      expect(p.x).toBeCloseTo(places[i][0], 3);
       expect(p.y).toBeCloseTo(places[i][1], 6);
     });
+  });
+});
+
+describe('thinLabels', () => {
+  // Labels 2 mm tall, 0.3 mm apart when stacked, moving at most 2.3 mm from their places.
+  it.each<[string, number[], number, (number | null)[]]>([
+    ['labels apart keep their places', [10, 20], 100, [10, 20]],
+    ['two close labels stack', [10, 10.5], 100, [10, 12.3]],
+    ['a dense run keeps its first and its last', [10, 10.1, 10.2, 10.3, 10.4], 100, [10, null, null, null, 12.3]],
+    ['nothing below the limit: labels left without room are left out', [10, 10.1, 10.2], 12.5, [10, null, null]],
+    ['a label at the limit moves up, within its reach', [10, 20], 21.5, [10, 19.5]],
+    ['a label above the top moves down into the body', [-1], 100, [0]],
+  ])('%s', (_name, tops, maxBottom, expected) => {
+    const result = thinLabels(tops.map((top) => ({ top, height: 2 })), 0, maxBottom, 2.3);
+    expect(result.map((t) => (t === null ? null : Math.round(t * 1000) / 1000))).toEqual(expected);
   });
 });

@@ -48,6 +48,16 @@ export interface TextBlock {
   overflows: boolean;
   /** The measured width of each line (mm). */
   widths: number[];
+  /** The top of each line (mm): one pitch apart, but below a band the lines skip. */
+  tops: number[];
+  /** Where the block ends: below its last line (mm). */
+  end: number;
+}
+
+/** A band across a column that no line of text may cross, such as the words of a mark drawn there (mm). */
+export interface TextBand {
+  top: number;
+  bottom: number;
 }
 
 /** One text to stack: its interval on the page (mm) and its text. */
@@ -68,27 +78,104 @@ export interface FittedLine {
 
 const WHITE_SPACE = /\s+/;
 
+const HIGH_SURROGATE = /[\ud800-\udbff]/;
+
 function isHighSurrogate(c: number): boolean {
   return c >= 0xd800 && c <= 0xdbff;
 }
 
 /**
- * Breaks an over-wide word: the longest head that still fits with a hyphen,
- * at least one character. Characters are code points, so a character outside
- * the basic plane is never cut in half.
+ * The largest count k in 0..max for which `fits(k)` holds, for a test that
+ * holds up to some count and fails beyond it (widths of ever longer heads
+ * only grow). Counts are probed around `guess`: doubling away from it until
+ * the answer is bracketed, then bisecting, so finding k costs about
+ * 2 log2 k probes, and a guess near k costs a few.
  */
-function breakWord(word: string, maxWidth: number, size: number, measure: Measure): [head: string, rest: string, width: number] {
-  const chars = Array.from(word);
-  let k = chars.length - 1;
-  let width = NaN;
-  for (; k > 1; k--) {
-    width = measure(chars.slice(0, k).join('') + '-', size);
-    if (width <= maxWidth) break;
+export function longestFitting(max: number, fits: (k: number) => boolean, guess: number): number {
+  if (max <= 0) return 0;
+  let probe = Math.min(max, Math.max(1, Math.round(guess)));
+  // lo fits (0 always counts as fitting); hi is the least count known not to.
+  let lo = 0;
+  let hi = max + 1;
+  if (fits(probe)) {
+    lo = probe;
+    for (let step = Math.max(1, probe); lo < max; step *= 2) {
+      probe = Math.min(max, lo + step);
+      if (!fits(probe)) {
+        hi = probe;
+        break;
+      }
+      lo = probe;
+    }
+  } else {
+    hi = probe;
+    for (let step = 1; hi - step > 0; step *= 2) {
+      probe = hi - step;
+      if (fits(probe)) {
+        lo = probe;
+        break;
+      }
+      hi = probe;
+    }
   }
-  const head = chars.slice(0, k).join('');
-  // A single character is kept without trying it against the width.
-  if (k <= 1) width = measure(head + '-', size);
-  return [head, word.slice(head.length), width];
+  while (hi - lo > 1) {
+    const mid = lo + ((hi - lo) >> 1);
+    if (fits(mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Characters probed first when a word's fit is unknown: most words are shorter, so they are measured once. */
+const FIRST_PROBE = 24;
+
+/**
+ * Places a word at the start of a line: while it is wider than the line and
+ * longer than one character, its longest head that still fits with a hyphen
+ * (at least one character) goes out as a line of its own. Returns the rest,
+ * which fits or is one character, and its width. Characters are code points,
+ * so a character outside the basic plane is never cut in half.
+ *
+ * Only heads of about a line's length are ever measured, each search starts
+ * from the length of the head before, and the search is by bisection, so a
+ * word costs in proportion to its length whatever that is.
+ */
+function placeWord(
+  word: string,
+  maxWidth: number,
+  size: number,
+  measure: Measure,
+  emit: (line: string, width: number) => boolean,
+): [rest: string, width: number, done: boolean] {
+  if (word.length <= FIRST_PROBE) {
+    const w = measure(word, size);
+    if (w <= maxWidth || !longerThanOneChar(word)) return [word, w, false];
+  }
+  // Counted in code points only where the word holds a pair; slices of a plain word cost nothing.
+  const chars = HIGH_SURROGATE.test(word) ? Array.from(word) : null;
+  const count = chars ? chars.length : word.length;
+  let pos = 0;
+  let guess = FIRST_PROBE;
+  for (;;) {
+    const left = count - pos;
+    const head = (k: number, suffix: string) =>
+      (chars ? chars.slice(pos, pos + k).join('') : word.slice(pos, pos + k)) + suffix;
+    let width = NaN;
+    const measured = (k: number, suffix: string) => {
+      width = measure(head(k, suffix), size);
+      return width <= maxWidth;
+    };
+    // How much of the rest fits on a line without a hyphen; all of it ends the word.
+    const plain = longestFitting(left, (k) => measured(k, ''), guess);
+    if (plain === left) return [head(left, ''), measure(head(left, ''), size), false];
+    if (left <= 1) return [head(left, ''), measure(head(left, ''), size), false];
+    // With the hyphen the head is at most as long, and usually a character or two shorter.
+    const k = Math.max(1, longestFitting(Math.min(plain, left - 1), (n) => measured(n, '-'), plain));
+    const line = head(k, '-');
+    if (emit(line, measure(line, size))) return ['', 0, true];
+    pos += k;
+    guess = Math.max(plain, 1);
+  }
 }
 
 /** More than one character (a surrogate pair counts as one). */
@@ -141,16 +228,10 @@ function wrapLines(text: string, maxWidth: number, size: number, measure: Measur
     let j = 0;
     while (j < words.length) {
       if (line === '') {
-        let word = words[j++];
-        let w = measure(word, size);
         // A word too wide for a line of its own is broken with hyphens.
-        while (w > maxWidth && longerThanOneChar(word)) {
-          const [head, rest, headW] = breakWord(word, maxWidth, size, measure);
-          if (emit(head + '-', headW)) return out;
-          word = rest;
-          w = measure(word, size);
-        }
-        line = word;
+        const [rest, w, done] = placeWord(words[j++], maxWidth, size, measure, emit);
+        if (done) return out;
+        line = rest;
         lineW = w;
         continue;
       }
@@ -269,6 +350,7 @@ export function ellipsize(line: string): string {
  * interval top by a leader line; with leaders off each text is cut at its own
  * interval's bottom. Cut texts end in "…". A text that gets a leader is
  * broken `leaderIndent` narrower, the room its drawing moves it right by.
+ * Lines skip the `band` (the end-of-borehole words), going on below it.
  */
 export function layoutTextBlocks(
   blocks: readonly TextBlockInput[],
@@ -280,17 +362,23 @@ export function layoutTextBlocks(
   leaders: boolean,
   measure: Measure,
   leaderIndent = 0,
+  band: TextBand | null = null,
 ): TextBlock[] {
   const result: TextBlock[] = [];
   let previousEnd = -Infinity;
+  // A line crossing the band goes below it, and so do the lines after it.
+  const clear = (t: number) => (band && t + size > band.top + FIT_EPS && t < band.bottom - FIT_EPS ? band.bottom : t);
   for (let i = 0; i < blocks.length; i++) {
     const block = blocks[i];
     const start = block.top + BLOCK_INSET;
-    const y = leaders && i > 0 ? Math.max(start, previousEnd + BLOCK_GAP) : start;
+    const y = clear(leaders && i > 0 ? Math.max(start, previousEnd + BLOCK_GAP) : start);
     const limit = leaders ? lowerLimit : Math.min(lowerLimit, block.bottom);
 
-    const room = limit - y;
-    const fit = room < size - FIT_EPS ? 0 : Math.floor((room - size) / pitch + FIT_EPS) + 1;
+    // The tops of the lines that fit above the limit; the first needs the
+    // font size in height, each further one a pitch.
+    const room: number[] = [];
+    for (let t = y; t + size <= limit + FIT_EPS; t = clear(t + pitch)) room.push(t);
+    const fit = room.length;
     // Whether the text gets a leader is known before it is broken into lines.
     const pushed = leaders && y - block.top > LEADER_THRESHOLD;
     const lineWidth = width - 2 * BLOCK_INSET - (pushed ? leaderIndent : 0);
@@ -310,11 +398,12 @@ export function layoutTextBlocks(
       }
     }
 
-    const end = y + lines.length * pitch;
+    const tops = room.slice(0, lines.length);
+    const end = lines.length > 0 ? tops[tops.length - 1] + pitch : y;
     previousEnd = end;
     const leader =
       pushed && lines.length > 0 ? { x1: x, y1: block.top, x2: x + LEADER_RUN, y2: y + pitch * 0.55 } : null;
-    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN, widths });
+    result.push({ key: block.key, lines, y, leader, clipped, overflows: end > block.bottom - OVERFLOW_MARGIN, widths, tops, end });
   }
   return result;
 }
@@ -392,15 +481,9 @@ function cutToWidth(text: string, maxWidth: number, size: number, measure: Measu
   const chars = Array.from(text);
   const withEllipsis = (k: number) => chars.slice(0, k).join('').replace(/\s+$/, '') + ELLIPSIS;
   if (!(measure(ELLIPSIS, size) <= maxWidth)) return '';
-  // Binary search on the number of characters kept: wider heads never fit where a narrower one did not.
-  let lo = 0;
-  let hi = chars.length - 1;
-  while (lo < hi) {
-    const mid = Math.ceil((lo + hi) / 2);
-    if (measure(withEllipsis(mid), size) <= maxWidth) lo = mid;
-    else hi = mid - 1;
-  }
-  return withEllipsis(lo);
+  // Wider heads never fit where a narrower one did not; the search measures only heads of about the kept length.
+  const kept = longestFitting(chars.length - 1, (k) => measure(withEllipsis(k), size) <= maxWidth, FIRST_PROBE);
+  return withEllipsis(kept);
 }
 
 /**
@@ -461,7 +544,8 @@ export function spreadLabels(labels: readonly LabelBox[], maxBottom: number, gap
       moved = false;
       for (const j of placed) {
         if (!across(labels[i], labels[j])) continue;
-        if (tops[j] < t + h - LABEL_EPS && t < tops[j] + labels[j].height - LABEL_EPS) {
+        // Closer than the gap counts as touching.
+        if (tops[j] < t + h + gap - LABEL_EPS && t < tops[j] + labels[j].height + gap - LABEL_EPS) {
           t = tops[j] + labels[j].height + gap;
           moved = true;
         }
@@ -481,7 +565,7 @@ export function spreadLabels(labels: readonly LabelBox[], maxBottom: number, gap
       moved = false;
       for (let m = k + 1; m < order.length; m++) {
         const j = order[m];
-        if (across(labels[i], labels[j]) && tops[j] < t + h - LABEL_EPS && t < tops[j] + labels[j].height - LABEL_EPS) {
+        if (across(labels[i], labels[j]) && tops[j] < t + h + gap - LABEL_EPS && t < tops[j] + labels[j].height + gap - LABEL_EPS) {
           t = tops[j] - gap - h;
           moved = true;
         }
@@ -503,10 +587,10 @@ export interface SymbolPlace {
  * `width` wide and reaching `height` above its tip. A symbol that overlaps
  * nothing keeps the column's `centre` and its depth. Symbols that would
  * overlap stand side by side at full size, centred on `centre`, as many as
- * the column's `room` takes; the others stand in rows above them, or below
- * them where rows above would leave the column's `top` (so does a symbol
- * that would reach above it alone). No two overlap.
- * Places come back in input order.
+ * the column's `room` takes, and the others in rows above them. A tip never
+ * goes below its depth: where rows above would leave the column's `top`,
+ * the group stands in one row at its depths instead, spread across the room
+ * and closer together where it must. Places come back in input order.
  */
 export function symbolPlaces(ys: readonly number[], centre: number, width: number, height: number, room: number,
   top = -Infinity, gap = 0.4): SymbolPlace[] {
@@ -516,13 +600,13 @@ export function symbolPlaces(ys: readonly number[], centre: number, width: numbe
   const placed: SymbolPlace[] = [];
   const hits = (p: SymbolPlace, q: SymbolPlace) =>
     Math.abs(p.x - q.x) < width + gap - LABEL_EPS && p.y - height < q.y + gap - LABEL_EPS && q.y - height < p.y + gap - LABEL_EPS;
-  // Moves a symbol up (or down) past every placed one it runs into.
-  const settle = (p: SymbolPlace, up: boolean) => {
+  // Moves a symbol up past every placed one it runs into.
+  const settle = (p: SymbolPlace) => {
     for (let moved = true; moved; ) {
       moved = false;
       for (const q of placed) {
         if (!hits(p, q)) continue;
-        p.y = up ? q.y - height - gap : q.y + height + gap;
+        p.y = q.y - height - gap;
         moved = true;
       }
     }
@@ -536,18 +620,66 @@ export function symbolPlaces(ys: readonly number[], centre: number, width: numbe
     const across = Math.min(group.length, perRow);
     const xs = group.map((_, k) => centre + ((k % across) - (across - 1) / 2) * (width + gap));
     const base = placed.length;
-    for (const up of [true, false]) {
+    group.forEach((i, k) => {
+      const p = { x: xs[k], y: ys[i] };
+      settle(p);
+      places[i] = p;
+      placed.push(p);
+    });
+    if (!group.every((i) => places[i].y - height >= top - LABEL_EPS)) {
+      // One row at their own depths, sideways: the step shrinks until all stand within the room.
+      const step = group.length > 1 ? Math.min(width + gap, Math.max(0, room - width) / (group.length - 1)) : 0;
       placed.length = base;
       group.forEach((i, k) => {
-        // Going down, a symbol at the very top also moves down into the column.
-        const p = { x: xs[k], y: up ? ys[i] : Math.max(ys[i], top + height) };
-        settle(p, up);
-        places[i] = p;
-        placed.push(p);
+        places[i] = { x: centre + (k - (group.length - 1) / 2) * step, y: ys[i] };
+        placed.push(places[i]);
       });
-      if (group.every((i) => places[i].y - height >= top - LABEL_EPS)) break;
     }
     start = end;
   }
   return places;
+}
+
+/**
+ * The tops of labels that each belong beside one depth, where a label may
+ * move from its place by at most `reach` (mm): in depth order each label
+ * stacks below the one before, and where it would move further than that it
+ * takes the place of the one before if that one was itself moved (so a dense
+ * run shows its first and its last), or is left out. No label runs past
+ * `maxBottom`. Returns each label's top, or null for a label left out, in
+ * input order.
+ */
+export function thinLabels(labels: readonly LabelBox[], minTop: number, maxBottom: number, reach: number,
+  gap = LABEL_GAP): (number | null)[] {
+  const tops: (number | null)[] = labels.map(() => null);
+  const order = labels.map((_, i) => i).sort((a, b) => labels[a].top - labels[b].top || a - b);
+  const kept: number[] = [];
+  const natural = (i: number) => Math.max(minTop, labels[i].top);
+  const place = (i: number): number | null => {
+    const prev = kept[kept.length - 1];
+    const below = prev === undefined ? -Infinity : (tops[prev] as number) + labels[prev].height + gap;
+    const t = Math.min(Math.max(natural(i), below), maxBottom - labels[i].height);
+    return t >= below - LABEL_EPS && Math.abs(t - natural(i)) <= reach + LABEL_EPS ? t : null;
+  };
+  for (const i of order) {
+    let t = place(i);
+    if (t === null && kept.length > 0) {
+      // A label moved off its own place gives way to the next of its run.
+      const prev = kept[kept.length - 1];
+      const was = tops[prev] as number;
+      if (was > natural(prev) + LABEL_EPS) {
+        kept.pop();
+        tops[prev] = null;
+        t = place(i);
+        if (t === null) {
+          tops[prev] = was;
+          kept.push(prev);
+        }
+      }
+    }
+    if (t === null) continue;
+    tops[i] = t;
+    kept.push(i);
+  }
+  return tops;
 }

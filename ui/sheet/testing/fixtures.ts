@@ -124,3 +124,47 @@ export function fixtureStress(): Borehole {
     { id: 'XE3', from: 0, to: 10, kind: 'cement' }, { id: 'XE4', from: 10, to: 200, kind: 'gravel' });
   return b;
 }
+
+/**
+ * Samples at the foot of page 1 (it ends at 19.825 m under the default
+ * options): four of every type at 19.675–19.725 m and ten at 19.525–19.625 m,
+ * under two struck and two standing water levels.
+ */
+export function fixturePageFoot(): Borehole {
+  const types = ['disturbed', 'undisturbed', 'core', 'water'];
+  return borehole({
+    id: 'PF', name: 'PF',
+    layers: [layer('SA', 30, 'SA', 'Písek středně zrnitý, ulehlý.')],
+    samples: [
+      ...types.map((type, i) => ({ id: `F${i}`, from: 19.675, to: 19.725, type, label: `F${i + 1}` })),
+      ...Array.from({ length: 10 }, (_, i) => ({ id: `B${i}`, from: 19.525 + i * 0.01, to: 19.625, type: types[i % 4], label: `B${i + 1}` })),
+    ],
+    water: ['struck', 'struck', 'standing', 'standing'].map((kind, i) => ({ id: `W${i}`, depth: 19.7 + i * 0.02, kind, date: '' })),
+  });
+}
+
+/** Twenty layers of 1 mm above the end: CL to 1 m, then 1.001 … 1.020 m, then SA to 5 m. */
+export function fixtureThinLayers(): Borehole {
+  return borehole({
+    id: 'TL', name: 'TL',
+    layers: [
+      layer('CL', 1, 'CL', 'Jíl písčitý, tuhý.'),
+      ...Array.from({ length: 20 }, (_, i) => layer(`T${i + 1}`, Math.round((1.001 + i * 0.001) * 1000) / 1000, 'SA', `tenká vrstva ${i + 1}`)),
+      layer('SA', 5, 'SA', 'Písek hlinitý, středně ulehlý, s valouny do 3 cm.'),
+    ],
+  });
+}
+
+/** Ten samples at 2.0–2.3 m, an eleventh (water) at 2.0 m, and four water levels at 0 m. */
+export function fixtureCrowdedSamples(): Borehole {
+  const types = ['disturbed', 'undisturbed', 'core', 'water'];
+  return borehole({
+    id: 'CS', name: 'CS',
+    layers: [layer('CL', 6, 'CL', 'Jíl písčitý, tuhý.')],
+    samples: [
+      ...Array.from({ length: 10 }, (_, i) => ({ id: `V${i + 1}`, from: 2 + (i % 4) * 0.1, to: 2.3, type: types[i % 4], label: `V${i + 1}` })),
+      { id: 'V11', from: 2, to: 2, type: 'water', label: 'V11' },
+    ],
+    water: ['struck', 'standing', 'struck', 'standing'].map((kind, i) => ({ id: `W${i}`, depth: 0, kind, date: '' })),
+  });
+}

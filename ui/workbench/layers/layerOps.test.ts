@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { demoLayer, newBorehole, type Borehole } from '../../records/records';
 import { store } from '../../state/store.svelte';
 import {
+  listText,
   deleteLayer,
   deleteQuestion,
   insertLayerBelow,
@@ -244,5 +245,16 @@ describe('deleteLayer', () => {
     [0, 'x'.repeat(45), `Smazat vrstvu 1 („${'x'.repeat(40)}…“)?`],
   ])('words the question for layer %i described %j', (index, description, question) => {
     expect(deleteQuestion(index, description)).toBe(question);
+  });
+});
+
+describe('listText', () => {
+  it.each<[string, string | null, string]>([
+    ['a short description whole', 'Jíl písčitý', 'Jíl písčitý'],
+    ['none as empty', null, ''],
+    ['a long word as its head and an ellipsis', 'x'.repeat(20_000), 'x'.repeat(200) + '…'],
+    ['never half a pair', 'a'.repeat(199) + '𝔸'.repeat(10), 'a'.repeat(199) + '…'],
+  ])('%s', (_name, text, shown) => {
+    expect(listText(text)).toBe(shown);
   });
 });

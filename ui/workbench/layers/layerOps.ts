@@ -101,3 +101,19 @@ export function moveLayerContent(borehole: Borehole, direction: -1 | 1): void {
   borehole.layers = list;
   selectLayer(borehole, r);
 }
+
+/** Characters of a description the layers list shows: its one line ends in an ellipsis long before. */
+const LIST_TEXT_LENGTH = 200;
+
+/**
+ * The head of a description for the layers list. The list shows one line,
+ * so laying out the rest of a long text (a pasted 20,000-character word)
+ * on every keystroke would only cost time; a character outside the basic
+ * plane is never cut in half.
+ */
+export function listText(description: string | null | undefined): string {
+  const text = description ?? '';
+  if (text.length <= LIST_TEXT_LENGTH) return text;
+  const end = /[\ud800-\udbff]/.test(text[LIST_TEXT_LENGTH - 1]) ? LIST_TEXT_LENGTH - 1 : LIST_TEXT_LENGTH;
+  return text.slice(0, end) + '…';
+}

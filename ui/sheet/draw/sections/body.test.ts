@@ -322,16 +322,24 @@ describe('layer columns', () => {
     expect(end.y).toBeLessThan(ctx.B - 1);
   });
 
-  test('the last layer\'s description stops above the end mark instead of running over it', () => {
+  test.each([
+    ['shown whole below the end mark', 200, false],
+    ['cut with "…" at the body\'s bottom', 3000, true],
+  ])('the last layer\'s description runs on past the end mark\'s words without crossing them: %s', (_name, words, cut) => {
     const b = emptyBorehole();
-    b.layers = [{ ...fixtureJ1().layers[0], to: 2, description: 'slovo '.repeat(200) }];
+    b.layers = [{ ...fixtureJ1().layers[0], to: 2, description: 'slovo '.repeat(words) }];
     const { byKey, ctx } = bodyShapes(b, optionsWith(['depth', 'description']));
     const end = byKey('end:line')[0] as Extract<Shape, { t: 'line' }>;
+    const endText = byKey('end:text')[0] as Extract<Shape, { t: 'text' }>;
     const lines = byKey('dx:') as Extract<Shape, { t: 'text' }>[];
-    expect(lines.length).toBeGreaterThan(3);
-    expect(lines.every((l) => l.y < end.y1)).toBe(true);
-    expect(lines[lines.length - 1].text.endsWith('…')).toBe(true);
-    expect(end.y1).toBeLessThan(ctx.B - 50);
+    const fs = ctx.fs;
+    // No line's box reaches into the band from the end line to below its words.
+    for (const l of lines) expect(l.y + 0.25 * fs < end.y1 - 0.25 || l.y - 0.75 * fs > endText.y + 0.25 * endText.size).toBe(true);
+    expect(lines.some((l) => l.y > endText.y)).toBe(true);
+    const last = lines[lines.length - 1];
+    expect(last.text.endsWith('…')).toBe(cut);
+    expect(last.y + 0.25 * fs).toBeLessThanOrEqual(ctx.B);
+    if (cut) expect(last.y).toBeGreaterThan(ctx.B - 2 * ctx.g.lineH);
   });
 
   test.each([
@@ -402,15 +410,21 @@ describe('crowded columns', () => {
     for (const t of labels) expect(t.text).not.toContain('…');
   });
 
-  test('the symbols stay at their depth: sample bars at 2.675 m side by side as far as the column takes them, water tips on their line', () => {
+  test('each sample label beside its own symbol: the first bar at 2.675 m at its depth, the rest below it with leaders; water tips on their line', () => {
     const { byKey, ctx } = bodyShapes(crowded(), o);
     const bars = only(byKey('sb:'), 'rect');
-    const atDepth = bars.filter((bar) => Math.abs(bar.y - ctx.y(2.675)) < 1e-6).map((bar) => bar.x);
-    expect(atDepth).toHaveLength(2);
-    atDepth.forEach((x, k) => expect(x).toBeCloseTo(ctx.column('samples')!.x + 1.2 + k * 3.2, 6));
-    // The rest move down: no bar covers another.
+    expect(bars[0].y).toBeCloseTo(ctx.y(2.675), 6);
+    // No bar covers another, and each label stands within its own bar's rows.
     for (const [i, a] of bars.entries()) {
       for (const b of bars.slice(i + 1)) expect(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y).toBe(true);
+      const label = byKey(`sx:s${i}`)[0] as Text;
+      expect(label.y).toBeCloseTo(a.y + Math.min(a.h, 3) / 2 + 0.35 * 3.5, 6);
+    }
+    const leaders = byKey('sp:').filter((s): s is PolyShape => s.t === 'polyline').map((p) => p.points.split(' ').map((xy) => xy.split(',').map(Number)));
+    expect(leaders).toHaveLength(3);
+    for (const [k, pts] of leaders.entries()) {
+      expect(pts[0][1]).toBeCloseTo(ctx.y(2.675), 3);
+      expect(pts[1][1]).toBeCloseTo(bars[k + 1].y, 3);
     }
     const triangles = byKey('wt:').filter((s): s is PolyShape => s.t === 'polygon').map((p) => p.points.split(' ').map((xy) => xy.split(',').map(Number)));
     expect(triangles).toHaveLength(2);
@@ -424,7 +438,8 @@ describe('crowded columns', () => {
     const { byKey } = bodyShapes(crowded(), o);
     const first = only(byKey('el:'), 'text')[0];
     expect(first.text).toBe('-12345,68');
-    expect(only(byKey('le:'), 'text').map((t) => t.text)).toEqual(['(-12346,69)', '(-12346,70)', '(-12346,71)']);
+    // Three boundaries 0.1 mm apart: the run thins out to its first and last, each beside its line.
+    expect(only(byKey('le:'), 'text').map((t) => t.text)).toEqual(['(-12346,69)', '(-12346,71)']);
   });
 
   test('labels that overlap nothing keep the places they always had', () => {

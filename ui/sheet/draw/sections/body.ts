@@ -7,8 +7,9 @@ import { depthTickStep } from '../../geometry';
 import type { ColumnBox } from '../../geometry';
 import type { PageContext, PageLayer } from '../context';
 import { CAP, DESCENT, EPS, baselineInBody, depthTicks, num0, pageLayers } from '../context';
-import type { FittedText } from '../../fitting/fitting';
-import { fitInterval, fitNumberText, layoutBlocks, spreadBodyLabels } from '../fit';
+import type { TextBand } from '../../fitting/fitting';
+import { fitInterval, fitNumberText, layoutBlocks } from '../fit';
+import { thinLabels } from '../../fitting/fitting';
 import type { Shape } from '../shapes';
 import { EDGE, INK, line, points, r3, rect, text } from '../shapes';
 import { hatchedRect, lithologyHatch } from '../hatch';
@@ -50,13 +51,14 @@ export function bodyParts(ctx: PageContext): BodyPart[] {
   const ticks = depthTicks(ctx, step);
 
   const endMark = placeEndMark(ctx);
-  // The text of the column that holds the end mark's words stops above them.
-  const limitOf = (box: ColumnBox) => (endMark && endMark.column === box ? Math.min(ctx.B, endMark.top) : ctx.B);
+  // The text of the column that holds the end mark's words runs on past them, down to the body's bottom.
+  const bandOf = (box: ColumnBox) => (endMark && endMark.column === box ? { top: endMark.top, bottom: endMark.bottom } : null);
+  const endY = endMark ? endMark.y : Infinity;
 
   if (ctx.o.gridLines) parts.push({ id: 'grid', field: null, draw: (out) => drawGrid(ctx, ticks, out) });
   parts.push({ id: 'boundaries', field: null, draw: (out) => drawBoundaries(ctx, out) });
   ctx.g.columns.forEach((box, index) => {
-    const draw = columnDrawer(ctx, box, layers, ticks, step, limitOf);
+    const draw = columnDrawer(ctx, box, layers, ticks, step, bandOf, endY);
     if (draw) parts.push({ id: `${index}:${box.id}`, field: LAYER_TEXT_COLUMNS.has(box.id) ? box.id : null, draw });
   });
   if (ctx.selectable) parts.push({ id: 'overlay', field: null, draw: (out) => drawOverlay(ctx, layers, out) });
@@ -65,18 +67,18 @@ export function bodyParts(ctx: PageContext): BodyPart[] {
 }
 
 function columnDrawer(ctx: PageContext, box: ColumnBox, layers: PageLayer[], ticks: number[], step: number,
-  limitOf: (box: ColumnBox) => number): ((out: Shape[]) => void) | null {
+  bandOf: (box: ColumnBox) => TextBand | null, endY: number): ((out: Shape[]) => void) | null {
   switch (box.id) {
     case 'depth': return (out) => drawDepth(ctx, box, ticks, step, out);
     case 'elevation': return (out) => drawElevation(ctx, box, ticks, out);
-    case 'layerBase': return (out) => drawLayerBase(ctx, box, out);
+    case 'layerBase': return (out) => drawLayerBase(ctx, box, endY, out);
     case 'lithology': return (out) => drawLithology(ctx, box, layers, out);
     case 'classification': return (out) => drawIntervalTexts(ctx, box, layers, 'classification', ctx.fs, out);
     case 'consistency': return (out) => drawIntervalTexts(ctx, box, layers, 'consistency', ctx.fs * 0.9, out);
     case 'weathering': return (out) => drawIntervalTexts(ctx, box, layers, 'weathering', ctx.fs, out);
-    case 'description': return (out) => drawDescription(ctx, box, layers, limitOf(box), out);
+    case 'description': return (out) => drawDescription(ctx, box, layers, bandOf(box), out);
     case 'stratigraphy': return (out) => drawStratigraphy(ctx, box, out);
-    case 'remarks': return (out) => drawRemarks(ctx, box, limitOf(box), out);
+    case 'remarks': return (out) => drawRemarks(ctx, box, bandOf(box), out);
     case 'samples': return (out) => drawSamples(ctx, box, out);
     case 'water': return (out) => drawWater(ctx, box, out);
     case 'tests': return (out) => drawTests(ctx, box, out);
@@ -142,34 +144,46 @@ function drawElevation(ctx: PageContext, box: ColumnBox, ticks: number[], out: S
   }
 }
 
-function drawLayerBase(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
+function drawLayerBase(ctx: PageContext, box: ColumnBox, endY: number, out: Shape[]): void {
   const xr = box.x + box.w - 0.8;
   const elevation = ctx.borehole.elevation;
   const withElevation = ctx.o.boundaryElevation && typeof elevation === 'number' && Number.isFinite(elevation);
   const room = box.w - 0.8 - EDGE;
-  // The depth above each boundary line, its elevation below it; close
-  // boundaries stack their labels rather than draw them over each other.
-  const labels: { key: string; fitted: FittedText; baseline: number; bold: boolean }[] = [];
-  for (const { id, b } of innerBoundaries(ctx)) {
+  // Each boundary's labels, its depth above the line and its elevation below
+  // it, stand together as one unit beside their line.
+  const units = innerBoundaries(ctx).map(({ id, b }) => {
     const yb = ctx.y(b);
     const depth = fitNumberText(ctx, ctx.o.boundaryDepth ? ctx.num(b) : '', room, ctx.fs * 0.95, 'bold');
-    labels.push({ key: `lb:${id}`, fitted: depth, baseline: yb - 0.7, bold: true });
-    if (withElevation) {
-      const level = fitNumberText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8);
-      labels.push({ key: `le:${id}`, fitted: level, baseline: yb + ctx.fs * 0.95, bold: false });
+    const level = withElevation ? fitNumberText(ctx, `(${ctx.num((elevation as number) - b)})`, room, ctx.fs * 0.8) : null;
+    const depthBaseline = yb - 0.7;
+    const levelBaseline = yb + ctx.fs * 0.95;
+    const top = depth.text !== '' ? depthBaseline - CAP * depth.size : levelBaseline - CAP * (level?.size ?? 0);
+    const bottom = level ? levelBaseline + DESCENT * level.size : depthBaseline + DESCENT * depth.size;
+    return { id, depth, level, depthBaseline, levelBaseline, top, height: bottom - top };
+  });
+  // Close boundaries stack their units; where a run is too dense for each to
+  // stand beside its own line, or would reach below the borehole's end, it
+  // thins out to the labels that can.
+  const shown = units.filter((u) => u.depth.text !== '' || u.level);
+  const reach = Math.max(0, ...shown.map((u) => u.height)) + 0.3;
+  const tops = thinLabels(shown, ctx.g.bodyTop, Math.min(ctx.B, endY), reach);
+  // An empty depth text stays at its line, taking no room.
+  for (const u of units) {
+    if (u.depth.text === '') out.push(text(`lb:${u.id}`, xr, baselineInBody(ctx, u.depthBaseline, u.depth.size), u.depth.size, '', { anchor: 'end', bold: true, length: 0 }));
+  }
+  shown.forEach((u, i) => {
+    const t = tops[i];
+    if (t === null) return;
+    const shift = t - u.top;
+    if (u.depth.text !== '') {
+      const { text: tx, size, width } = u.depth;
+      out.push(text(`lb:${u.id}`, xr, u.depthBaseline + shift, size, tx, { anchor: 'end', bold: true, length: width }));
     }
-  }
-  // An empty depth text takes no room.
-  const shown = labels.filter((l) => l.fitted.text !== '');
-  const baselines = spreadBodyLabels(ctx, shown.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
-  shown.forEach((l, i) => (l.baseline = baselines[i]));
-  for (const l of labels) {
-    const { text: t, size, width } = l.fitted;
-    const baseline = t === '' ? baselineInBody(ctx, l.baseline, size) : l.baseline;
-    out.push(text(l.key, xr, baseline, size, t, l.bold
-      ? { anchor: 'end', bold: true, length: width }
-      : { anchor: 'end', fill: '#444', length: width }));
-  }
+    if (u.level) {
+      const { text: tx, size, width } = u.level;
+      out.push(text(`le:${u.id}`, xr, u.levelBaseline + shift, size, tx, { anchor: 'end', fill: '#444', length: width }));
+    }
+  });
 }
 
 function drawLithology(ctx: PageContext, box: ColumnBox, layers: PageLayer[], out: Shape[]): void {
@@ -221,7 +235,7 @@ function drawStratigraphy(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
   }
 }
 
-function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], lowerLimit: number, out: Shape[]): void {
+function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], band: TextBand | null, out: Shape[]): void {
   const prefix = `(${ctx.texts.continued}) `;
   const blocks = layers.map((l) => ({
     key: l.layer.id,
@@ -230,11 +244,11 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
     text: (l.top < ctx.C - EPS ? prefix : '') + (l.layer.description ?? ''),
   }));
   const pitch = ctx.g.lineH;
-  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders, lowerLimit, LEADER_INDENT);
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, ctx.fs, pitch, ctx.o.descriptionLeaders, ctx.B, LEADER_INDENT, band);
   const { x, w } = box;
   for (const b of laid) {
     if (b.overflows && b.lines.length > 0) {
-      out.push(rect(`dm:${b.key}`, x + 0.3, b.y - 0.3, w - 0.6, b.lines.length * pitch + 0.5, '#fff'));
+      out.push(rect(`dm:${b.key}`, x + 0.3, b.y - 0.3, w - 0.6, b.end - b.y + 0.5, '#fff'));
     }
     if (b.leader) {
       const { x1, y1, x2, y2 } = b.leader;
@@ -245,12 +259,12 @@ function drawDescription(ctx: PageContext, box: ColumnBox, layers: PageLayer[], 
     }
     const tx = x + 0.8 + (b.leader ? LEADER_INDENT : 0);
     for (let i = 0; i < b.lines.length; i++) {
-      out.push(text(`dx:${b.key}:${i}`, tx, b.y + i * pitch + 0.82 * ctx.fs, ctx.fs, b.lines[i], { length: b.widths[i] }));
+      out.push(text(`dx:${b.key}:${i}`, tx, b.tops[i] + 0.82 * ctx.fs, ctx.fs, b.lines[i], { length: b.widths[i] }));
     }
   }
 }
 
-function drawRemarks(ctx: PageContext, box: ColumnBox, lowerLimit: number, out: Shape[]): void {
+function drawRemarks(ctx: PageContext, box: ColumnBox, band: TextBand | null, out: Shape[]): void {
   const { C, E } = ctx;
   const remarks = ctx.borehole.remarks
     .map((rm, i) => ({ rm, i, d: num0(rm.depth) }))
@@ -264,13 +278,13 @@ function drawRemarks(ctx: PageContext, box: ColumnBox, lowerLimit: number, out: 
     bottom: ctx.B,
     text: `${ctx.num(d)}: ${rm.text ?? ''}`,
   }));
-  const laid = layoutBlocks(ctx, blocks, box.x, box.w, size, pitch, true, lowerLimit);
+  const laid = layoutBlocks(ctx, blocks, box.x, box.w, size, pitch, true, ctx.B, 0, band);
   for (const b of laid) {
     if (b.overflows && b.lines.length > 0) {
-      out.push(rect(`rm:${b.key}`, box.x + 0.3, b.y - 0.3, box.w - 0.6, b.lines.length * pitch + 0.5, '#fff'));
+      out.push(rect(`rm:${b.key}`, box.x + 0.3, b.y - 0.3, box.w - 0.6, b.end - b.y + 0.5, '#fff'));
     }
     for (let i = 0; i < b.lines.length; i++) {
-      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.y + i * pitch + 0.82 * size, size, b.lines[i], { length: b.widths[i] }));
+      out.push(text(`rx:${b.key}:${i}`, box.x + 0.8, b.tops[i] + 0.82 * size, size, b.lines[i], { length: b.widths[i] }));
     }
   }
 }
@@ -299,8 +313,9 @@ interface EndMark {
   text: string;
   size: number;
   width: number;
-  /** The highest y the words (or the line below them) take in their column. */
+  /** The band the line and the words take in their column, top and bottom (mm). */
   top: number;
+  bottom: number;
 }
 
 /**
@@ -322,12 +337,15 @@ function placeEndMark(ctx: PageContext): EndMark | null {
   const fitted = fitNumberText(ctx, `${words} ${ctx.num(total)} m`, room, fs, 'bold');
   const below = y + fs * 1.3;
   if (below + DESCENT * fitted.size <= ctx.B + EPS) {
-    return { y, column, x, baseline: below, text: fitted.text, size: fitted.size, width: fitted.width, top: y - 0.3 };
+    return {
+      y, column, x, baseline: below, text: fitted.text, size: fitted.size, width: fitted.width,
+      top: y - 0.3, bottom: below + DESCENT * fitted.size + 0.3,
+    };
   }
   const above = y - 0.25 - 0.3 - DESCENT * fitted.size;
   return {
     y, column, x, baseline: above, text: fitted.text, size: fitted.size, width: fitted.width,
-    top: above - CAP * fitted.size - 0.3,
+    top: above - CAP * fitted.size - 0.3, bottom: y + 0.3,
   };
 }
 

@@ -40,7 +40,7 @@ const KEYS: Record<(typeof SYMBOL_COLUMNS)[number], string[]> = {
   samples: ['sb:', 'sd:', 'sx:', 'bg:sb:'],
   water: ['wl:', 'wt:'],
   tests: ['tg:', 'tp', 'td:', 'tv:'],
-  core: ['cr:', 'cq:', 'ce:', 'ct:'],
+  core: ['cr:', 'cq:', 'ce:', 'ct:', 'cg:'],
 };
 
 interface Box { left: number; right: number; top: number; bottom: number }
@@ -105,6 +105,8 @@ function faults(ctx: PageContext, box: ColumnBox, shapes: Shape[]): string[] {
   const inside = { left: box.x, right: box.x + box.w, top: ctx.g.bodyTop, bottom: ctx.B };
   for (const s of shapes) {
     const b = shapeBox(s);
+    // A level at the body's top edge marks its depth there: its triangle lies above the body, cut away by the clip.
+    if (s.k.startsWith('wt:top') || s.k.startsWith('wl:top')) continue;
     if (b.left < inside.left - 1e-6 || b.right > inside.right + 1e-6 || b.top < inside.top - 1e-6 || b.bottom > inside.bottom + 1e-6) {
       out.push(`${s.k} covers ${JSON.stringify(b)} outside ${JSON.stringify(inside)}`);
     }
@@ -113,7 +115,7 @@ function faults(ctx: PageContext, box: ColumnBox, shapes: Shape[]): string[] {
   // Symbols (and labels) of one kind never cover each other.
   const groups = [['sb:', 'sd:'], ['sx:'], ['wt:'], ['tv:'], ['ct:']];
   for (const prefixes of groups) {
-    const group = shapes.filter((s) => prefixes.some((p) => s.k.startsWith(p)) && !(s.t === 'text' && s.text === ''));
+    const group = shapes.filter((s) => prefixes.some((p) => s.k.startsWith(p)) && !(s.t === 'text' && s.text === '') && !s.k.startsWith('wt:top'));
     for (const [i, a] of group.entries()) {
       for (const c of group.slice(i + 1)) if (overlap(shapeBox(a), shapeBox(c))) out.push(`${a.k} covers ${c.k}`);
     }
@@ -131,6 +133,11 @@ describe('symbol and graph columns with hostile values', () => {
     const { ctx, of } = draw(hostileBorehole(), options(widths, fontSize));
     const found = SYMBOL_COLUMNS.flatMap((id) => faults(ctx, ctx.column(id)!, of(id)));
     expect(found).toEqual([]);
+    // Every water tip at or above its level, never below it.
+    for (const tri of of('water').filter((s): s is PolyShape => s.t === 'polygon')) {
+      const level = of('water').find((s) => s.k === tri.k.replace('wt:', 'wl:')) as Extract<Shape, { t: 'line' }>;
+      expect(shapeBox(tri).bottom).toBeLessThanOrEqual(level.y1 + 1e-6);
+    }
     // Every symbol drawn: four water levels at each of two depths, four samples.
     expect(of('water').filter((s) => s.t === 'polygon')).toHaveLength(8);
     expect(of('samples').filter((s) => s.k.startsWith('sb:') || s.k.startsWith('sd:'))).toHaveLength(4);
@@ -164,5 +171,36 @@ describe('symbol and graph columns with hostile values', () => {
     const label = of('samples').find((s): s is Extract<Shape, { t: 'text' }> => s.t === 'text' && s.k === 'sx:long')!;
     expect(label.size).toBeCloseTo(0.6 * ctx.fs, 2);
     expect(label.text).toMatch(/^Vzorek .*…$/);
+  });
+});
+
+describe('smaller crowding', () => {
+  test('SPT dots of 10 and 11 blows at one depth stay apart, values 2 mm apart never touch, a core figure never sits bare on the RQD bar', () => {
+    const b = hostileBorehole();
+    b.tests = [[3, 10], [3, 11], [6, 30], [6.2, 31]].map(([depth, value], i) => ({ id: `t${i}`, depth, kind: 'SPT', value }));
+    b.coreRuns = [{ id: 'c', from: 8, to: 8.4, recovery: 150, rqd: 160 }];
+    const { of } = draw(b, options({}, 2.5));
+    const dots = of('tests').filter((s): s is Extract<Shape, { t: 'circle' }> => s.t === 'circle');
+    // Both drawn as rings, which show as two where they overlap; dots apart stay solid.
+    expect(dots.map((d) => d.fill)).toEqual(['none', 'none', '#b2342b', '#b2342b']);
+    expect(dots.slice(0, 2).map((d) => d.stroke)).toEqual(['#b2342b', '#b2342b']);
+    expect(dots[1].cx - dots[0].cx).toBeGreaterThan(0.2);
+    const values = of('tests').filter((s): s is Extract<Shape, { t: 'text' }> => s.t === 'text').map(shapeBox);
+    for (const [i, a] of values.entries()) {
+      for (const c of values.slice(i + 1)) {
+        const apart = Math.max(a.top, c.top) - Math.min(a.bottom, c.bottom) >= 0.3 - 1e-6 || Math.min(a.right, c.right) <= Math.max(a.left, c.left);
+        expect(apart).toBe(true);
+      }
+    }
+    const figure = of('core').find((s) => s.k === 'ct:c') as Extract<Shape, { t: 'text' }>;
+    expect(figure.text).toBe('150/160');
+    const ground = of('core').find((s) => s.k === 'cg:ct:c') as Extract<Shape, { t: 'rect' }>;
+    expect(ground.fill).toBe('#fff');
+    const box = shapeBox(figure);
+    expect(ground.y <= box.top && ground.y + ground.h >= box.bottom && ground.x <= box.left && ground.x + ground.w >= box.right).toBe(true);
+    // The ground lies between the bar and the figure.
+    const order = of('core').map((s) => s.k);
+    expect(order.indexOf('cq:c')).toBeLessThan(order.indexOf('cg:ct:c'));
+    expect(order.indexOf('cg:ct:c')).toBeLessThan(order.indexOf('ct:c'));
   });
 });

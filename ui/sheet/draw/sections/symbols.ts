@@ -6,7 +6,7 @@ import { wellFillPatterns } from '../../lithology/lithology';
 import type { WellFillKind } from '../../lithology/lithology';
 import { plainNumber } from '../../numbers';
 import type { PageContext } from '../context';
-import { EPS, num0 } from '../context';
+import { CAP, DESCENT, EPS, baselineInBody, num0 } from '../context';
 import { symbolPlaces } from '../../fitting/fitting';
 import type { FittedText } from '../../fitting/fitting';
 import { fitLabel, fitLabelNumber, spreadBodyLabels } from '../fit';
@@ -40,11 +40,72 @@ export function sampleBar(ctx: PageContext, k: string, type: string, x: number, 
   return [rect(k, x, y, BAR_W, h, type === 'undisturbed' ? INK : '#fff', INK, 0.2)];
 }
 
+/** A symbol moved further than this from its depth gets a leader to it (mm). */
+const MOVED = 0.3;
+/** Symbols taller than this are long bars: later samples within their span stand beside them in another lane (mm). */
+const LONG_BAR = 6;
+/** Gap between rows of samples (mm). */
+const ROW_GAP = 0.4;
+
+/** A sample placed in the samples column: its symbol's top and where it would stand unmoved, and its lane. */
+export interface SamplePlace {
+  r: number;
+  depthY: number;
+  lane: number;
+}
+
+/** What one sample takes in the column, relative to its symbol's top r (mm): the symbol's height and the row from its label's top to the bottom of symbol and label. */
+export interface SampleRoom {
+  r: number;
+  tall: number;
+  rowFrom: number;
+  rowTo: number;
+}
+
+/**
+ * Places the samples of one page in the samples column so that every label
+ * stands in a row of its own, beside its own symbol. In depth order each
+ * sample stands at its depth or, where the row above reaches down, just
+ * below it. A long bar's row is only its label's: later samples within its
+ * span stand beside it in the next lane. Rows that would run past the body's
+ * bottom move up, the last ending at it, so every symbol is drawn whole on
+ * its page.
+ */
+export function placeSamples(items: readonly SampleRoom[], lanes: number, bodyTop: number, bottom: number): SamplePlace[] {
+  const order = items.map((_, i) => i).sort((a, b) => items[a].r - items[b].r || a - b);
+  const places: SamplePlace[] = items.map((it) => ({ r: it.r, depthY: it.r, lane: 0 }));
+  const laneBottoms: number[] = [];
+  let nextRow = -Infinity;
+  for (const i of order) {
+    const it = items[i];
+    let r = Math.max(it.r, nextRow - it.rowFrom);
+    // The first lane the symbol does not run into; when all are taken, the one that frees first.
+    let lane = laneBottoms.findIndex((b, k) => k < lanes && b <= r + 1e-6);
+    if (lane < 0 && laneBottoms.length < lanes) lane = laneBottoms.length;
+    if (lane < 0) {
+      lane = laneBottoms.indexOf(Math.min(...laneBottoms));
+      r = laneBottoms[lane] + ROW_GAP;
+    }
+    laneBottoms[lane] = r + it.tall;
+    places[i] = { r, depthY: it.r, lane };
+    nextRow = r + it.rowTo + ROW_GAP;
+  }
+  // From the deepest up: no symbol past the bottom, no row over the one below.
+  let limit = Infinity;
+  for (let k = order.length - 1; k >= 0; k--) {
+    const it = items[order[k]];
+    const p = places[order[k]];
+    p.r = Math.max(bodyTop, Math.min(p.r, limit - it.rowTo, bottom - Math.max(it.tall, it.rowTo)));
+    limit = p.r + it.rowFrom - ROW_GAP;
+  }
+  return places;
+}
+
 export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
   const colours = symbolColours(ctx.bw);
   const s = box.x + 1.2;
-  const items: { sample: (typeof ctx.borehole.samples)[number]; r: number; h: number; tall: number; lane: number; cluster: number }[] = [];
+  const items: { sample: (typeof ctx.borehole.samples)[number]; r: number; h: number; tall: number }[] = [];
   for (const sample of ctx.borehole.samples) {
     const from = num0(sample.from);
     const to = num0(sample.to);
@@ -52,48 +113,40 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
     if (!(to >= C - EPS && from <= E + EPS)) continue;
     const r = ctx.y(Math.max(from, C));
     const h = Math.max(1.6, ctx.y(Math.min(to, E)) - r);
-    items.push({ sample, r, h, tall: sample.type === 'water' ? DROP_H : h, lane: 0, cluster: 0 });
+    items.push({ sample, r, h, tall: sample.type === 'water' ? DROP_H : h });
   }
-  // Symbols that would cover each other stand side by side in lanes, as
-  // many as leave their labels room; the rest move down below the others.
   const lanes = Math.max(1, Math.min(
     Math.floor((box.w - 1.2 - EDGE + 0.4) / LANE),
     Math.floor((box.w - 1.2 - EDGE - 1 - MIN_LABEL_ROOM) / LANE),
   ));
-  const bottoms: number[] = [];
-  const clusterLanes: number[] = [];
-  let clusterBottom = -Infinity;
-  const sorted = items.map((_, i) => i).sort((a, b) => items[a].r - items[b].r || a - b);
-  for (const i of sorted) {
-    const it = items[i];
-    let lane = bottoms.findIndex((bottom, k) => k < lanes && bottom <= it.r + 1e-6);
-    if (lane < 0 && bottoms.length < lanes) lane = bottoms.length;
-    if (lane < 0) {
-      lane = bottoms.indexOf(Math.min(...bottoms));
-      it.r = bottoms[lane] + 0.4;
-    }
-    it.lane = lane;
-    bottoms[lane] = it.r + it.tall;
-    if (it.r >= clusterBottom - 1e-6) clusterLanes.push(0);
-    it.cluster = clusterLanes.length - 1;
-    clusterLanes[it.cluster] = Math.max(clusterLanes[it.cluster], lane + 1);
-    clusterBottom = Math.max(clusterBottom, it.r + it.tall);
-  }
-  const labels: { key: string; x: number; fitted: FittedText; baseline: number }[] = [];
-  for (const it of items) {
+  const size = ctx.fs * 0.85;
+  // The label's baseline lies below the symbol's top by half its height (at most 3 mm) and a third of the font.
+  const labelDrop = (h: number) => Math.min(h, 3) / 2 + ctx.fs * 0.35;
+  const places = placeSamples(items.map((it) => {
+    const drop = labelDrop(it.h);
+    const rowTo = Math.max(drop + DESCENT * size, it.tall > LONG_BAR ? 0 : it.tall);
+    return { r: it.r, tall: it.tall, rowFrom: Math.min(0, drop - CAP * size), rowTo };
+  }), lanes, ctx.g.bodyTop, ctx.B);
+  // Labels stand right of the lanes in use, all at one x.
+  const used = places.reduce((n, p) => Math.max(n, p.lane + 1), 1);
+  const x = s + (used - 1) * LANE + 3.8;
+  items.forEach((it, i) => {
     const k = it.sample.id;
-    const left = s + it.lane * LANE;
-    if (it.sample.type === 'water') out.push(path(`sd:${k}`, dropPath(left + 1.4, it.r), colours.drop, INK, 0.15));
-    else out.push(...sampleBar(ctx, `sb:${k}`, it.sample.type, left, it.r, it.h));
+    const p = places[i];
+    const left = s + p.lane * LANE;
+    if (Math.abs(p.r - p.depthY) > MOVED) {
+      // A moved symbol is tied to its depth by a leader from the column's edge.
+      out.push({
+        t: 'polyline', k: `sp:${k}`, points: points([[box.x + 0.1, p.depthY], [left - 0.1, p.r]]),
+        fill: 'none', stroke: '#666', sw: 0.12,
+      });
+    }
+    if (it.sample.type === 'water') out.push(path(`sd:${k}`, dropPath(left + 1.4, p.r), colours.drop, INK, 0.15));
+    else out.push(...sampleBar(ctx, `sb:${k}`, it.sample.type, left, p.r, it.h));
     // A label is text: smaller down to the readable least, then cut.
-    const x = s + (clusterLanes[it.cluster] - 1) * LANE + 3.8;
-    const fitted = fitLabel(ctx, it.sample.label ?? '', box.x + box.w - EDGE - x, ctx.fs * 0.85);
-    labels.push({ key: `sx:${k}`, x, fitted, baseline: it.r + Math.min(it.h, 3) / 2 + ctx.fs * 0.35 });
-  }
-  // Labels that would cover each other stack below one another.
-  const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
-  labels.forEach((l, i) => {
-    out.push(text(l.key, l.x, baselines[i], l.fitted.size, l.fitted.text, { length: l.fitted.width }));
+    const fitted = fitLabel(ctx, it.sample.label ?? '', box.x + box.w - EDGE - x, size);
+    const baseline = p.r + labelDrop(it.h);
+    out.push(text(`sx:${k}`, x, baselineInBody(ctx, baseline, fitted.size), fitted.size, fitted.text, { length: fitted.width }));
   });
 }
 
@@ -134,6 +187,10 @@ export function sptX(box: ColumnBox, max: number, n: number): number {
   return box.x + 1 + (Math.min(Math.max(n, 0), max) / max) * (box.w - 2);
 }
 
+/** Radius of an SPT dot, and of the ring a crowded one is drawn as (mm). */
+const DOT_R = 0.6;
+const RING_R = 0.55;
+
 export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
   const max = sptMax(ctx.o.testsMax);
@@ -153,10 +210,17 @@ export function drawTests(ctx: PageContext, box: ColumnBox, out: Shape[]): void 
       fill: 'none', stroke: colour, sw: 0.25,
     });
   }
-  const labels = tests.map((e) => {
-    const xx = sptX(box, max, e.v);
-    const yy = ctx.y(e.d);
-    out.push(circle(`td:${e.t.id}`, xx, yy, 0.6, colour));
+  const dots = tests.map((e) => ({ x: sptX(box, max, e.v), y: ctx.y(e.d) }));
+  const labels = tests.map((e, i) => {
+    const { x: xx, y: yy } = dots[i];
+    // Dots that would run into each other (blow counts close at one depth)
+    // are drawn as rings, which show as two even where they overlap.
+    const nearest = Math.min(...dots.map((d, k) => (k === i ? Infinity : Math.hypot(d.x - xx, d.y - yy))));
+    if (nearest < 2 * DOT_R + 0.2) {
+      out.push(circle(`td:${e.t.id}`, xx, yy, RING_R, 'none', colour, 0.15));
+    } else {
+      out.push(circle(`td:${e.t.id}`, xx, yy, DOT_R, colour));
+    }
     const left = e.v > 0.7 * max;
     const room = left ? xx - 1.2 - box.x - EDGE : box.x + box.w - EDGE - (xx + 1.2);
     const value = fitLabelNumber(ctx, plainNumber(e.v), room, ctx.fs * 0.75);
@@ -182,6 +246,7 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const colours = symbolColours(ctx.bw);
   const L = box.w - 1.6;
   const labels: { key: string; fitted: FittedText; baseline: number }[] = [];
+  const rqdBars: { x: number; y: number; w: number; h: number }[] = [];
   for (const run of ctx.borehole.coreRuns) {
     const from = num0(run.from);
     const to = num0(run.to);
@@ -194,7 +259,9 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
     // Bars show 0 to 100 % of the column; the label keeps the value as typed.
     out.push(rect(`cr:${k}`, box.x + 0.8, y1 + 0.15, L * share(recovery), y2 - y1 - 0.3, colours.recovery));
     if (showRqd) {
-      out.push(rect(`cq:${k}`, box.x + 0.8, y1 + 0.3 * (y2 - y1), L * share(run.rqd as number), 0.4 * (y2 - y1), colours.rqd));
+      const bar = { x: box.x + 0.8, y: y1 + 0.3 * (y2 - y1), w: L * share(run.rqd as number), h: 0.4 * (y2 - y1) };
+      rqdBars.push(bar);
+      out.push(rect(`cq:${k}`, bar.x, bar.y, bar.w, bar.h, colours.rqd));
     }
     out.push(line(`ce:${k}`, box.x, y2, box.x + box.w, y2, 0.1));
     const fitted = fitLabelNumber(ctx, plainNumber(recovery) + (showRqd ? `/${plainNumber(run.rqd)}` : ''), box.w - 0.8 - EDGE, ctx.fs * 0.75);
@@ -203,7 +270,15 @@ export function drawCore(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   // Short runs stack their figures rather than draw them over each other.
   const baselines = spreadBodyLabels(ctx, labels.map((l) => ({ baseline: l.baseline, size: l.fitted.size })));
   labels.forEach((l, i) => {
-    out.push(text(l.key, box.x + box.w - 0.8, baselines[i], l.fitted.size, l.fitted.text, { anchor: 'end', length: l.fitted.width }));
+    const { size, width } = l.fitted;
+    const right = box.x + box.w - 0.8;
+    const top = baselines[i] - CAP * size;
+    const bottom = baselines[i] + DESCENT * size;
+    // A figure over a dark RQD bar stands on a white ground, so it stays readable.
+    if (rqdBars.some((r) => r.x < right && r.x + r.w > right - width && r.y < bottom && r.y + r.h > top)) {
+      out.push(rect(`cg:${l.key}`, right - width - 0.2, top - 0.1, width + 0.4, bottom - top + 0.2, '#fff'));
+    }
+    out.push(text(l.key, right, baselines[i], size, l.fitted.text, { anchor: 'end', length: width }));
   });
 }
 
