@@ -9,7 +9,7 @@ let other: HTMLInputElement;
 let stored: string[];
 
 beforeEach(() => {
-  document.body.innerHTML = '<div data-record="L1"><textarea id="d">Jíl</textarea></div><input id="f" value="">';
+  document.body.innerHTML = '<div data-record="L1"><textarea id="d" name="description">Jíl</textarea></div><input id="f" value="">';
   area = document.getElementById('d') as HTMLTextAreaElement;
   other = document.getElementById('f') as HTMLInputElement;
   stored = [];
@@ -63,14 +63,48 @@ describe('undo and redo in a field', () => {
     expect(area.value).toBe('Jílx');
   });
 
-  test('a field showing another record forgets the history of the first', () => {
+  test('in another record shown in the same field with equal text the keys do nothing; back in the first, its history is there', () => {
     type(area, 'x');
-    // The same field now shows layer 2, whose text happens to be equal.
+    press('z');
+    // The same field now shows layer 2, whose text happens to equal layer 1's text before and after the edit.
     area.parentElement!.setAttribute('data-record', 'L2');
     stored = [];
-    expect(press('z')).toBe(true);
-    expect(area.value).toBe('Jílx');
+    for (const key of ['y', 'z', 'y']) expect(press(key)).toBe(true);
+    expect(area.value).toBe('Jíl');
+    area.value = 'Jílx';
+    press('z');
     expect(stored).toEqual([]);
+    // Layer 1 again, showing the text it has: redo and undo act.
+    area.parentElement!.setAttribute('data-record', 'L1');
+    area.value = 'Jíl';
+    press('y');
+    expect(area.value).toBe('Jílx');
+    press('z');
+    expect(stored).toEqual(['Jílx', 'Jíl']);
+  });
+
+  test('a dead key composes its letter in one edit: the waiting mark is never a step', () => {
+    area.focus();
+    area.setSelectionRange(3, 3);
+    const input = (data: string, inputType: string, isComposing: boolean) => {
+      area.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, inputType, data, isComposing }));
+      area.value = `Jíl ${data}`.replace('  ', ' ');
+      area.setSelectionRange(area.value.length, area.value.length);
+      area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType, data, isComposing }));
+    };
+    type(area, ' ');
+    // Háček, then d: the mark shows while the key waits, the letter replaces it.
+    area.dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true, data: '' }));
+    input('ˇ', 'insertCompositionText', true);
+    input('ď', 'insertCompositionText', true);
+    area.dispatchEvent(new CompositionEvent('compositionend', { bubbles: true, data: 'ď' }));
+    expect(area.value).toBe('Jíl ď');
+    press('z');
+    expect(area.value).toBe('Jíl');
+    expect(stored.some((s) => s.includes('ˇ') && !s.includes('ď'))).toBe(true); // the page stored the mark while it waited
+    expect(stored.at(-1)).toBe('Jíl');
+    press('y');
+    expect(area.value).toBe('Jíl ď');
   });
 
   test('the keys do nothing outside text fields', () => {
