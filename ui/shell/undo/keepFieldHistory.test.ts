@@ -83,28 +83,43 @@ describe('undo and redo in a field', () => {
     expect(stored).toEqual(['Jílx', 'Jíl']);
   });
 
-  test('a dead key composes its letter in one edit: the waiting mark is never a step', () => {
-    area.focus();
-    area.setSelectionRange(3, 3);
-    const input = (data: string, inputType: string, isComposing: boolean) => {
-      area.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, inputType, data, isComposing }));
-      area.value = `Jíl ${data}`.replace('  ', ' ');
-      area.setSelectionRange(area.value.length, area.value.length);
-      area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType, data, isComposing }));
-    };
+  // The events of háček then d, as each engine sends them: [event, inputType or data, the text after it].
+  const webkit: [string, string, string][] = [
+    ['compositionstart', '', 'Jíl '],
+    ['insertCompositionText', 'ˇ', 'Jíl ˇ'],
+    ['deleteCompositionText', '', 'Jíl '],
+    ['compositionend', '', 'Jíl '],
+    ['insertFromComposition', 'ď', 'Jíl ď'],
+    ['compositionend', 'ď', 'Jíl ď'],
+  ];
+  const chromium: [string, string, string][] = [
+    ['compositionstart', '', 'Jíl '],
+    ['insertCompositionText', 'ˇ', 'Jíl ˇ'],
+    ['insertCompositionText', 'ď', 'Jíl ď'],
+    ['compositionend', 'ď', 'Jíl ď'],
+  ];
+
+  test.each([
+    ['WebKit', webkit],
+    ['Chromium', chromium],
+  ])('a dead key composes its letter in one edit, in %s: the waiting mark is never a step', (_engine, events) => {
     type(area, ' ');
-    // Háček, then d: the mark shows while the key waits, the letter replaces it.
-    area.dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true, data: '' }));
-    input('ˇ', 'insertCompositionText', true);
-    input('ď', 'insertCompositionText', true);
-    area.dispatchEvent(new CompositionEvent('compositionend', { bubbles: true, data: 'ď' }));
-    expect(area.value).toBe('Jíl ď');
-    press('z');
-    expect(area.value).toBe('Jíl');
-    expect(stored.some((s) => s.includes('ˇ') && !s.includes('ď'))).toBe(true); // the page stored the mark while it waited
-    expect(stored.at(-1)).toBe('Jíl');
+    for (const [event, data, after] of events) {
+      if (event.startsWith('composition')) {
+        area.dispatchEvent(new CompositionEvent(event, { bubbles: true, data }));
+        continue;
+      }
+      area.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, inputType: event, data, isComposing: true }));
+      area.value = after;
+      area.setSelectionRange(after.length, after.length);
+      area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: event, data, isComposing: true }));
+    }
+    type(area, 'x');
+    const undone = [];
+    for (let i = 0; i < 3 && press('z'); i++) undone.push(area.value);
+    expect(undone).toEqual(['Jíl', 'Jíl', 'Jíl']);
     press('y');
-    expect(area.value).toBe('Jíl ď');
+    expect(area.value).toBe('Jíl ďx');
   });
 
   test('the keys do nothing outside text fields', () => {

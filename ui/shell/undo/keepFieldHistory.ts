@@ -28,6 +28,9 @@ function textControl(el: EventTarget | Element | null): TextControl | null {
   return null;
 }
 
+// The inputs of a composition under way, and of its result put in after it ended.
+const COMPOSITION_INPUTS = new Set(['insertCompositionText', 'deleteCompositionText', 'insertFromComposition']);
+
 function stateOf(el: TextControl): TextState {
   const start = el.selectionStart ?? el.value.length;
   return { value: el.value, start, end: el.selectionEnd ?? start };
@@ -47,8 +50,8 @@ export function keepFieldHistory(win: Window = window): () => void {
   const serials = new WeakMap<Element, number>();
   let nextSerial = 0;
   let before: { el: TextControl; state: TextState } | null = null;
-  /** A composition under way: its field and the state before it began. */
-  let composing: { el: TextControl; state: TextState } | null = null;
+  /** A composition not yet recorded: its field and the state before its first change. */
+  let composed: { el: TextControl; state: TextState } | null = null;
   let applying = false;
 
   const keyOf = (el: TextControl): string => {
@@ -67,38 +70,54 @@ export function keepFieldHistory(win: Window = window): () => void {
     histories.trim(key);
   };
 
-  const onCompositionStart = (e: Event) => {
-    const el = textControl(e.target);
-    composing = el ? { el, state: stateOf(el) } : null;
-    before = null;
-  };
-
-  const onCompositionEnd = (e: Event) => {
-    const el = textControl(e.target);
-    const started = composing;
-    composing = null;
-    before = null;
-    if (!el || started?.el !== el || el.value === started.state.value) return;
-    record(el, started.state, 'insertCompositionText', e.timeStamp);
+  // A composition's result is one typed edit from the state before it.
+  // Engines end it differently: one puts the result in at compositionend,
+  // another takes the mark out, ends the composition, and then puts the
+  // result in as an input of its own ("insertFromComposition").
+  const commitComposition = (time: number) => {
+    const c = composed;
+    composed = null;
+    if (c && c.el.isConnected && c.el.value !== c.state.value) record(c.el, c.state, 'insertCompositionText', time);
   };
 
   const onBeforeInput = (e: Event) => {
     const el = textControl(e.target);
-    if (composing || (e as InputEvent).isComposing) return;
-    before = el && !applying ? { el, state: stateOf(el) } : null;
+    before = null;
+    if (!el || applying) return;
+    const input = e as InputEvent;
+    if (input.isComposing || COMPOSITION_INPUTS.has(input.inputType)) {
+      if (composed?.el !== el) {
+        commitComposition(e.timeStamp);
+        composed = { el, state: stateOf(el) };
+      }
+      return;
+    }
+    commitComposition(e.timeStamp);
+    before = { el, state: stateOf(el) };
   };
 
   const onInput = (e: Event) => {
     const el = textControl(e.target);
-    // What a composition shows meanwhile is recorded with its result.
-    if (!el || applying || composing || (e as InputEvent).isComposing) return;
-    if (before?.el === el) record(el, before.state, (e as InputEvent).inputType ?? '', e.timeStamp);
+    if (!el || applying) return;
+    const inputType = (e as InputEvent).inputType ?? '';
+    // What a composition shows meanwhile (a dead key's mark) is no step.
+    if (composed?.el === el) {
+      if (inputType === 'insertFromComposition') commitComposition(e.timeStamp);
+      return;
+    }
+    if (before?.el === el) record(el, before.state, inputType, e.timeStamp);
     before = null;
+  };
+
+  const onCompositionEnd = (e: Event) => {
+    if (composed && composed.el === e.target && composed.el.value !== composed.state.value) commitComposition(e.timeStamp);
   };
 
   const onKeyDown = (e: KeyboardEvent) => {
     const command = matchHistoryKey(e);
     if (!command || e.isComposing) return;
+    // A composition ended without a result is over now.
+    commitComposition(e.timeStamp);
     // The focus, not the target: a key that a click overtook has been led
     // back to the field it was typed in.
     const el = textControl(doc.activeElement);
@@ -122,7 +141,6 @@ export function keepFieldHistory(win: Window = window): () => void {
   };
 
   const listeners: [string, (e: never) => void][] = [
-    ['compositionstart', onCompositionStart],
     ['compositionend', onCompositionEnd],
     ['beforeinput', onBeforeInput],
     ['input', onInput],
