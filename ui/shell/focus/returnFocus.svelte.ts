@@ -1,6 +1,7 @@
 // Leads the caret back into a form when what is shown changes under it: a
 // tab closed (the next one, or the overview, is shown) or a dialog closed
-// leaves the focus on nothing, so keys typed next would go nowhere. The
+// leaves the focus on nothing or on the button that opened the dialog, so
+// keys typed next would go nowhere. The
 // caret goes to the field that last had it in what is now shown (see
 // `focusPlaces`); a new record's first field is asked for by name.
 import { tick, untrack } from 'svelte';
@@ -35,10 +36,6 @@ export function keepFocusPlaces(win: Window, shown: Shown): () => void {
     memory.remember(current.view, el);
   };
 
-  const focusNowhere = () => {
-    const active = doc.activeElement;
-    return !active || active === doc.body || !active.isConnected;
-  };
 
   const stopEffects = $effect.root(() => {
     let was = untrack(() => ({ view: shown.view(), tabs: shown.tabs(), dialog: shown.dialogOpen() }));
@@ -50,7 +47,9 @@ export function keepFocusPlaces(win: Window, shown: Shown): () => void {
       const viewChanged = was.view !== now.view;
       was = now;
       if (now.dialog || !(closedTab || closedDialog)) return;
-      if (viewChanged || focusNowhere()) goToPlace(doc, memory.of(now.view));
+      // Unless what closed put the caret into a field itself, the keys go on
+      // where the work was, not on the button that opened a dialog.
+      if (viewChanged || !isFormField(doc.activeElement)) goToPlace(doc, memory.of(now.view));
     });
   });
 
@@ -63,8 +62,8 @@ export function keepFocusPlaces(win: Window, shown: Shown): () => void {
   };
 }
 
-/** Puts the caret into a record's field once the page shows it (a new borehole's name). */
+/** Puts the focus into a record's field once the page shows it, its text selected for typing over (a new borehole's name). */
 export function focusFieldWhenShown(record: string, field: string): void {
   if (typeof document === 'undefined') return;
-  void tick().then(() => goToPlace(document, { record, field, start: null, end: null }));
+  void tick().then(() => goToPlace(document, { record, field, start: 0, end: Number.MAX_SAFE_INTEGER }));
 }
