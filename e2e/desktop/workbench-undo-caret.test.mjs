@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { childPids, makeTempDir, openBorehole, startStralo, useKeyboardLayout, xdotool } from './driver.mjs';
+import { storeSite, stressBorehole } from '../fixtures/print.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const sql = (db, query) => execFileSync('sqlite3', [db, query], { encoding: 'utf8' }).trim();
@@ -34,6 +35,9 @@ describe('undo and the caret on the Czech layout', () => {
     app = await startStralo({ db });
     await app.waitForDemoData();
     await app.waitForStoredDemoData();
+    // A borehole of 500 layers, on whose sheet the page falls behind fast typing.
+    await storeSite(app, 'Zátěžový vrt', '2026-999', [stressBorehole()]);
+    await app.waitForElement('button.code', { timeoutMs: 30_000 });
     // The page counts the keys it has handled: the sign that keys sent have had their effect.
     await app.execute(`window.__keys = 0;
       window.addEventListener('keydown', (e) => {
@@ -249,6 +253,7 @@ describe('undo and the caret on the Czech layout', () => {
     for (const [what, open, text] of closes) {
       if (open === null) {
         await app.xclick('button[aria-label="Nápověda"]');
+        await app.waitFor(() => [...document.querySelectorAll('[role="menuitem"]')].some((b) => b.textContent.includes('O aplikaci')));
         await clickPage(() => [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.textContent.includes('O aplikaci')).click());
       } else if (open.length > 0) await press(...open);
       if (open === null || open.length > 0) await app.waitForElement('[role="dialog"]');
@@ -260,8 +265,15 @@ describe('undo and the caret on the Czech layout', () => {
   });
 
   test('a held click on "Litologie" while 40 keys are still coming opens its list; the chosen value is stored', async () => {
-    await showLayer(3);
-    const [was, lithology] = await app.evaluate(() => [document.querySelector('.inspector textarea').value, document.querySelector('select[name="lithology"]').value]);
+    await openBorehole(app, '2026-999', 'STRESS');
+    await showPanel(1, 'Vrstvy');
+    await showLayer(40);
+    const [was, lithology, id] = await app.evaluate(() => [
+      document.querySelector('.inspector textarea').value,
+      document.querySelector('select[name="lithology"]').value,
+      document.querySelector('.inspector .detail').dataset.record,
+    ]);
+    const ofLayer = (column) => `SELECT ${column} FROM layers WHERE id = '${id}'`;
     await app.xclick('.inspector textarea');
     await press('ctrl+End');
     const point = await app.evaluate(() => {
@@ -269,29 +281,31 @@ describe('undo and the caret on the Czech layout', () => {
       return { x: Math.round(b.x + b.width / 2), y: Math.round(b.y + b.height / 2) };
     });
     // One core for the web process: the page falls behind fast typing.
-    const [web] = childPids(app.programPid(), 'WebKitWebProces');
-    execFileSync('taskset', ['-a', '-p', '0x1', String(web)]);
-    const windows = app.visibleWindows().length;
+    for (const web of childPids(app.programPid(), 'WebKitWebProces')) execFileSync('taskset', ['-a', '-p', '0x1', String(web)]);
     const keys = 'pisek jemnozrnny sludnaty okrovy vlhky 5';
     const win = await app.windowId();
+    // The list is a window of its own, as tall as many entries (a tooltip is one line).
+    const listShown = () =>
+      app.visibleWindows().some((id) => id !== win && Number(/Geometry: \d+x(\d+)/.exec(xdotool('getwindowgeometry', id))?.[1] ?? 0) > 150);
+    assert.equal(listShown(), false);
     xdotool('type', '--delay', '20', keys);
     xdotool('mousemove', '--window', win, String(point.x), String(point.y), 'click', '1');
     const deadline = Date.now() + 60_000;
-    while (app.visibleWindows().length <= windows) {
+    while (!listShown()) {
       assert.ok(Date.now() < deadline, 'the list of "Litologie" opened');
       await sleep(100);
     }
     // The next entry of the list, chosen in it: the list closes and the value is stored.
     xdotool('key', 'Down', 'Return');
-    while (app.visibleWindows().length > windows) {
+    while (listShown()) {
       assert.ok(Date.now() < deadline, 'the list closed');
       await sleep(100);
     }
     await shows((l) => document.querySelector('select[name="lithology"]').value !== l, true, 'the next entry chosen', lithology);
     const chosen = await value('select[name="lithology"]');
-    await fileHolds(layerOfJ1('lithology', 3), chosen, 'the value chosen, saved');
+    await fileHolds(ofLayer('lithology'), chosen, 'the value chosen, saved');
     await shows(() => document.querySelector('.inspector textarea').value, was + keys, 'every key in the description');
-    inFile.push(['the keys before the click', layerOfJ1('description', 3), was + keys], ['the value chosen', layerOfJ1('lithology', 3), chosen]);
+    inFile.push(['the keys before the click', ofLayer('description'), was + keys], ['the value chosen', ofLayer('lithology'), chosen]);
   });
 
   test('the file holds what the window showed, after the program has ended', async () => {
