@@ -4,7 +4,7 @@
 // (`data-record` and the field's name), so it is found again in elements
 // drawn anew; when that record is not shown, the same field of the record
 // that is; else the first field of the form shown (`data-form`).
-import { fieldNameOf, recordOf } from '../undo/keepFieldHistory';
+import { fieldNameOf, recordOf } from '../undo/fieldIdentity';
 
 export interface Place {
   record: string | null;

@@ -1,9 +1,9 @@
 // Leads the caret back into a form when what is shown changes under it: a
 // tab closed (the next one, or the overview, is shown) or a dialog closed
 // leaves the focus on nothing or on the button that opened the dialog, so
-// keys typed next would go nowhere. The
-// caret goes to the field that last had it in what is now shown (see
-// `focusPlaces`); a new record's first field is asked for by name.
+// keys typed next would go nowhere. The caret goes to the field that last
+// had it in what is now shown (see `focusPlaces`); a new record's field is
+// asked for by name.
 import { tick, untrack } from 'svelte';
 import { FocusMemory, goToPlace, isFormField } from './focusPlaces';
 
@@ -35,7 +35,6 @@ export function keepFocusPlaces(win: Window, shown: Shown): () => void {
     if (!isFormField(el) || current?.el !== el || !el.isConnected || shown.view() !== current.view) return;
     memory.remember(current.view, el);
   };
-
 
   const stopEffects = $effect.root(() => {
     let was = untrack(() => ({ view: shown.view(), tabs: shown.tabs(), dialog: shown.dialogOpen() }));

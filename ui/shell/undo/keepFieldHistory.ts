@@ -13,6 +13,7 @@
 // its own undo does not undo a second time.
 import { editKind, type TextState } from './fieldHistory';
 import { fieldKey, FieldHistories } from './fieldHistories';
+import { fieldNameOf, recordOf } from './fieldIdentity';
 import { matchHistoryKey } from './undoKeys';
 
 type TextControl = HTMLInputElement | HTMLTextAreaElement;
@@ -35,12 +36,6 @@ function stateOf(el: TextControl): TextState {
   const start = el.selectionStart ?? el.value.length;
   return { value: el.value, start, end: el.selectionEnd ?? start };
 }
-
-/** The record a field shows: its nearest `data-record`, or null for a field of no record. */
-export const recordOf = (el: Element): string | null => el.closest('[data-record]')?.getAttribute('data-record') ?? null;
-
-/** The name of a field within its record, or null when it has none. */
-export const fieldNameOf = (el: Element): string | null => el.getAttribute('name') || el.id || null;
 
 /** Installs undo and redo on a window; returns its removal. */
 export function keepFieldHistory(win: Window = window): () => void {
