@@ -3,6 +3,7 @@
 import { panelList, type Store } from '../../state/store.svelte';
 import { deleteLayerAndFocus, focusLayerBase } from '../../workbench/layers/focusRequest.svelte';
 import { insertLayerBelow, selectedLayerIndex, selectLayer, splitLayer } from '../../workbench/layers/layerOps';
+import { focusFieldWhenShown } from '../focus/returnFocus.svelte';
 import { stepZoom, type KeyAction } from './keymap';
 
 export interface OutputActions {
@@ -70,10 +71,14 @@ export function runKeyAction(action: KeyAction, s: KeyStore, out: OutputActions)
   if (!current) return;
   const borehole = current.borehole;
   switch (action.kind) {
-    case 'newBorehole':
-      s.open(s.addBorehole(current.site).id);
+    case 'newBorehole': {
+      const added = s.addBorehole(current.site);
+      s.open(added.id);
       s.panel = 'header';
+      // The user goes on by naming it.
+      focusFieldWhenShown(added.id, 'name');
       return;
+    }
     case 'exportSvg':
       out.exportSvg();
       return;

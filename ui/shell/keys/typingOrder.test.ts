@@ -57,6 +57,33 @@ describe('typing order', () => {
     expect(document.activeElement).toBe(stratigraphy);
   });
 
+  test('keys made before a click on a drop-down go into the field before it, and the list keeps the focus', () => {
+    document.body.insertAdjacentHTML('beforeend', '<select id="l"><option>jíl</option><option>písek</option></select>');
+    const list = document.getElementById('l') as HTMLSelectElement;
+    const stored: string[] = [];
+    description.addEventListener('input', () => stored.push(description.value));
+    window.dispatchEvent(at(new Event('pointerdown'), 100));
+    list.focus();
+    // [key, made at, whether the page's default is kept]
+    const keys: [string, number, boolean][] = [
+      ['a', 80, false],
+      ['Backspace', 85, false],
+      ['y', 90, false],
+      ['Enter', 95, false],
+      ['ArrowDown', 97, false], // no text: dropped, the list stays as it is
+      ['ArrowDown', 110, true], // made after the click: the list's
+    ];
+    const kept = keys.map(([k, time]) => {
+      const e = at(new KeyboardEvent('keydown', { key: k, cancelable: true }), time);
+      list.dispatchEvent(e);
+      return !e.defaultPrevented;
+    });
+    expect(kept).toEqual(keys.map(([, , keep]) => keep));
+    expect(document.activeElement).toBe(list);
+    expect(stored).toEqual(['Jíla', 'Jíl', 'Jíly', 'Jíly\n']);
+    expect([description.selectionStart, description.selectionEnd]).toEqual([5, 5]);
+  });
+
   test('keys after the click, and clicks away from a text field, change nothing', () => {
     clickStratigraphy(100);
     key(110);

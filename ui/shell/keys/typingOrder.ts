@@ -10,6 +10,10 @@
 //   click (with the caret where it was), and the click's focus and caret
 //   come back with the first key typed after the click, or once the
 //   overtaken keys have been handled.
+// - A click on a drop-down lets its press through too, so its list opens
+//   at once; a key typed before it is not led back (the list would close
+//   with the focus), its text goes into the field it was typed in, at the
+//   caret there, and nothing of it reaches the list.
 // - A click on anything else (a button, a list row, a tab, the sheet) may
 //   act, so it is held back while keys may still be on their way, that is
 //   while the page handles keys well after they were made: it does not
@@ -51,6 +55,31 @@ function placeOf(el: Element | null): Place | null {
   const control = el as TextControl;
   const hasCaret = typeof control.selectionStart === 'number';
   return { el: el as HTMLElement, start: hasCaret ? control.selectionStart : null, end: hasCaret ? control.selectionEnd : null };
+}
+
+/**
+ * Puts the text of a key into the field at its place without focusing it,
+ * as typing there would: through input events, so the owner stores it and
+ * the undo history records it. Keys that edit no text are dropped.
+ */
+export function typeAt(place: Place, e: KeyboardEvent): void {
+  const el = place.el as TextControl;
+  if (e.ctrlKey || e.metaKey || typeof el.setRangeText !== 'function') return;
+  const start = place.start ?? el.value.length;
+  const end = place.end ?? start;
+  let text = '';
+  let from = start;
+  let to = end;
+  let inputType: string;
+  if ([...e.key].length === 1) [text, inputType] = [e.key, 'insertText'];
+  else if (e.key === 'Enter' && el.tagName.toLowerCase() === 'textarea') [text, inputType] = ['\n', 'insertLineBreak'];
+  else if (e.key === 'Backspace') [from, inputType] = [start === end ? Math.max(0, start - 1) : start, 'deleteContentBackward'];
+  else if (e.key === 'Delete') [to, inputType] = [start === end ? Math.min(el.value.length, end + 1) : end, 'deleteContentForward'];
+  else return;
+  const data = text === '' ? null : text;
+  el.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, cancelable: true, inputType, data }));
+  el.setRangeText(text, from, to, 'end');
+  el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType, data }));
 }
 
 function goTo(place: Place): void {
@@ -180,6 +209,14 @@ export function keepTypingOrder(win: Window = window): () => void {
       // Only a click from one text field into another gets here: any other
       // click was held back while keys could still come.
       if (doc.activeElement === before.el || !isTextField(doc.activeElement)) return;
+      if (doc.activeElement?.tagName.toLowerCase() === 'select') {
+        // The click opened the list: the key types where it was typed, and
+        // where its text ends the next overtaken key goes on.
+        e.preventDefault();
+        typeAt(before, e as KeyboardEvent);
+        click.before = placeOf(before.el);
+        return;
+      }
       clicked = placeOf(doc.activeElement);
       if (!clicked) return;
       goTo(before);

@@ -2,9 +2,10 @@
 // back to, and the states undone, to go forward again. Typing that goes on
 // at the caret, of one kind and without a pause, is one step, as in a
 // browser. The history belongs to the text it was made on: when the field's
-// text is found changed from outside (another record shown in the same
-// field, a value set by the program), it is forgotten, so an undo never
-// brings back text of another record.
+// text is found changed from outside (a value set by the program, content
+// moved between layers), it is forgotten, so an undo never brings back text
+// that is no longer there. Which record a history belongs to is its
+// keeper's business (`FieldHistories`).
 
 export interface TextState {
   value: string;
@@ -60,6 +61,14 @@ export class FieldHistory {
   /** The state to show for a redo from `current`, or null when there is none. */
   redo(current: TextState): TextState | null {
     return this.step(current, this.undone, this.done);
+  }
+
+  /** The characters it holds, for bounding the memory of all histories. */
+  get size(): number {
+    let n = 0;
+    for (const s of this.done) n += s.value.length;
+    for (const s of this.undone) n += s.value.length;
+    return n;
   }
 
   clear(): void {

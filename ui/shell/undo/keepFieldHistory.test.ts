@@ -9,7 +9,7 @@ let other: HTMLInputElement;
 let stored: string[];
 
 beforeEach(() => {
-  document.body.innerHTML = '<div data-record="L1"><textarea id="d">Jíl</textarea></div><input id="f" value="">';
+  document.body.innerHTML = '<div data-record="L1"><textarea id="d" name="description">Jíl</textarea></div><input id="f" value="">';
   area = document.getElementById('d') as HTMLTextAreaElement;
   other = document.getElementById('f') as HTMLInputElement;
   stored = [];
@@ -63,14 +63,63 @@ describe('undo and redo in a field', () => {
     expect(area.value).toBe('Jílx');
   });
 
-  test('a field showing another record forgets the history of the first', () => {
+  test('in another record shown in the same field with equal text the keys do nothing; back in the first, its history is there', () => {
     type(area, 'x');
-    // The same field now shows layer 2, whose text happens to be equal.
+    press('z');
+    // The same field now shows layer 2, whose text happens to equal layer 1's text before and after the edit.
     area.parentElement!.setAttribute('data-record', 'L2');
     stored = [];
-    expect(press('z')).toBe(true);
-    expect(area.value).toBe('Jílx');
+    for (const key of ['y', 'z', 'y']) expect(press(key)).toBe(true);
+    expect(area.value).toBe('Jíl');
+    area.value = 'Jílx';
+    press('z');
     expect(stored).toEqual([]);
+    // Layer 1 again, showing the text it has: redo and undo act.
+    area.parentElement!.setAttribute('data-record', 'L1');
+    area.value = 'Jíl';
+    press('y');
+    expect(area.value).toBe('Jílx');
+    press('z');
+    expect(stored).toEqual(['Jílx', 'Jíl']);
+  });
+
+  // The events of háček then d, as each engine sends them: [event, inputType or data, the text after it].
+  const webkit: [string, string, string][] = [
+    ['compositionstart', '', 'Jíl '],
+    ['insertCompositionText', 'ˇ', 'Jíl ˇ'],
+    ['deleteCompositionText', '', 'Jíl '],
+    ['compositionend', '', 'Jíl '],
+    ['insertFromComposition', 'ď', 'Jíl ď'],
+    ['compositionend', 'ď', 'Jíl ď'],
+  ];
+  const chromium: [string, string, string][] = [
+    ['compositionstart', '', 'Jíl '],
+    ['insertCompositionText', 'ˇ', 'Jíl ˇ'],
+    ['insertCompositionText', 'ď', 'Jíl ď'],
+    ['compositionend', 'ď', 'Jíl ď'],
+  ];
+
+  test.each([
+    ['WebKit', webkit],
+    ['Chromium', chromium],
+  ])('a dead key composes its letter in one edit, in %s: the waiting mark is never a step', (_engine, events) => {
+    type(area, ' ');
+    for (const [event, data, after] of events) {
+      if (event.startsWith('composition')) {
+        area.dispatchEvent(new CompositionEvent(event, { bubbles: true, data }));
+        continue;
+      }
+      area.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, inputType: event, data, isComposing: true }));
+      area.value = after;
+      area.setSelectionRange(after.length, after.length);
+      area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: event, data, isComposing: true }));
+    }
+    type(area, 'x');
+    const undone = [];
+    for (let i = 0; i < 3 && press('z'); i++) undone.push(area.value);
+    expect(undone).toEqual(['Jíl', 'Jíl', 'Jíl']);
+    press('y');
+    expect(area.value).toBe('Jíl ďx');
   });
 
   test('the keys do nothing outside text fields', () => {

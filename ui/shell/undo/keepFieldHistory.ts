@@ -1,13 +1,19 @@
 // Undo and redo in every text field of the page, on the keys of
-// `matchHistoryKey`. Each field keeps its own history (`FieldHistory`), so
-// an undo stays within the field the focus is in, and within the record
-// that field shows: a field names its record through the nearest
-// `data-record` attribute, and a history made for another record is
-// forgotten. An undone text goes back into the field as an input event, the
-// way typed text does, so the owner stores it, the sheet follows and the
-// save pass picks it up. The default of the keys is suppressed, so a browser
-// that has its own undo does not undo a second time.
-import { editKind, FieldHistory, type TextState } from './fieldHistory';
+// `matchHistoryKey`. A history belongs to one field of one record: a field
+// names its record through the nearest `data-record` attribute and itself
+// through its `name` (or id), so an undo stays within the field the focus
+// is in and within the record that field shows now, even where the same
+// input shows one record after another, and it is still there when the user
+// comes back to the record. A field that names neither keeps a history of
+// its own element. The text an input method composes (a dead key's mark
+// waiting for its letter) is no step: the edit is the composition's result.
+// An undone text goes back into the field as an input event, the way typed
+// text does, so the owner stores it, the sheet follows and the save pass
+// picks it up. The default of the keys is suppressed, so a browser that has
+// its own undo does not undo a second time.
+import { editKind, type TextState } from './fieldHistory';
+import { fieldKey, FieldHistories } from './fieldHistories';
+import { fieldNameOf, recordOf } from './fieldIdentity';
 import { matchHistoryKey } from './undoKeys';
 
 type TextControl = HTMLInputElement | HTMLTextAreaElement;
@@ -23,56 +29,97 @@ function textControl(el: EventTarget | Element | null): TextControl | null {
   return null;
 }
 
+// The inputs of a composition under way, and of its result put in after it ended.
+const COMPOSITION_INPUTS = new Set(['insertCompositionText', 'deleteCompositionText', 'insertFromComposition']);
+
 function stateOf(el: TextControl): TextState {
   const start = el.selectionStart ?? el.value.length;
   return { value: el.value, start, end: el.selectionEnd ?? start };
 }
 
-const recordOf = (el: Element): string | null => el.closest('[data-record]')?.getAttribute('data-record') ?? null;
-
 /** Installs undo and redo on a window; returns its removal. */
 export function keepFieldHistory(win: Window = window): () => void {
   const doc = win.document;
-  const histories = new WeakMap<Element, { history: FieldHistory; record: string | null }>();
+  const histories = new FieldHistories();
+  // Fields that name no record or no name of their own are told apart by their element.
+  const serials = new WeakMap<Element, number>();
+  let nextSerial = 0;
   let before: { el: TextControl; state: TextState } | null = null;
+  /** A composition not yet recorded: its field and the state before its first change. */
+  let composed: { el: TextControl; state: TextState } | null = null;
   let applying = false;
 
-  const historyOf = (el: TextControl) => {
-    const record = recordOf(el);
-    let entry = histories.get(el);
-    if (!entry) histories.set(el, (entry = { history: new FieldHistory(), record }));
-    if (entry.record !== record) {
-      entry.history.clear();
-      entry.record = record;
+  const keyOf = (el: TextControl): string => {
+    let name = fieldNameOf(el);
+    if (name === null) {
+      let serial = serials.get(el);
+      if (serial === undefined) serials.set(el, (serial = ++nextSerial));
+      name = `#${serial}`;
     }
-    return entry.history;
+    return fieldKey(recordOf(el) ?? '', name);
+  };
+
+  const record = (el: TextControl, from: TextState, inputType: string, time: number) => {
+    const key = keyOf(el);
+    histories.of(key).edit(from, stateOf(el), editKind(inputType), time);
+    histories.trim(key);
+  };
+
+  // A composition's result is one typed edit from the state before it.
+  // Engines end it differently: one puts the result in at compositionend,
+  // another takes the mark out, ends the composition, and then puts the
+  // result in as an input of its own ("insertFromComposition").
+  const commitComposition = (time: number) => {
+    const c = composed;
+    composed = null;
+    if (c && c.el.isConnected && c.el.value !== c.state.value) record(c.el, c.state, 'insertCompositionText', time);
   };
 
   const onBeforeInput = (e: Event) => {
     const el = textControl(e.target);
-    before = el && !applying ? { el, state: stateOf(el) } : null;
+    before = null;
+    if (!el || applying) return;
+    const input = e as InputEvent;
+    if (input.isComposing || COMPOSITION_INPUTS.has(input.inputType)) {
+      if (composed?.el !== el) {
+        commitComposition(e.timeStamp);
+        composed = { el, state: stateOf(el) };
+      }
+      return;
+    }
+    commitComposition(e.timeStamp);
+    before = { el, state: stateOf(el) };
   };
 
   const onInput = (e: Event) => {
     const el = textControl(e.target);
     if (!el || applying) return;
-    if (before?.el === el) {
-      const kind = editKind((e as InputEvent).inputType ?? '');
-      historyOf(el).edit(before.state, stateOf(el), kind, e.timeStamp);
+    const inputType = (e as InputEvent).inputType ?? '';
+    // What a composition shows meanwhile (a dead key's mark) is no step.
+    if (composed?.el === el) {
+      if (inputType === 'insertFromComposition') commitComposition(e.timeStamp);
+      return;
     }
+    if (before?.el === el) record(el, before.state, inputType, e.timeStamp);
     before = null;
+  };
+
+  const onCompositionEnd = (e: Event) => {
+    if (composed && composed.el === e.target && composed.el.value !== composed.state.value) commitComposition(e.timeStamp);
   };
 
   const onKeyDown = (e: KeyboardEvent) => {
     const command = matchHistoryKey(e);
-    if (!command) return;
+    if (!command || e.isComposing) return;
+    // A composition ended without a result is over now.
+    commitComposition(e.timeStamp);
     // The focus, not the target: a key that a click overtook has been led
     // back to the field it was typed in.
     const el = textControl(doc.activeElement);
     if (!el) return;
     e.preventDefault();
     if (el.readOnly || el.disabled) return;
-    const history = historyOf(el);
+    const history = histories.of(keyOf(el));
     const current = stateOf(el);
     const next = command === 'undo' ? history.undo(current) : history.redo(current);
     if (!next) return;
@@ -88,12 +135,14 @@ export function keepFieldHistory(win: Window = window): () => void {
     }
   };
 
-  win.addEventListener('beforeinput', onBeforeInput, true);
-  win.addEventListener('input', onInput, true);
-  win.addEventListener('keydown', onKeyDown, true);
+  const listeners: [string, (e: never) => void][] = [
+    ['compositionend', onCompositionEnd],
+    ['beforeinput', onBeforeInput],
+    ['input', onInput],
+    ['keydown', onKeyDown],
+  ];
+  for (const [type, fn] of listeners) win.addEventListener(type, fn as EventListener, true);
   return () => {
-    win.removeEventListener('beforeinput', onBeforeInput, true);
-    win.removeEventListener('input', onInput, true);
-    win.removeEventListener('keydown', onKeyDown, true);
+    for (const [type, fn] of listeners) win.removeEventListener(type, fn as EventListener, true);
   };
 }
