@@ -35,7 +35,9 @@ TEST_F(DatabaseFile, DeletedRefusesEveryWriteAndSaysSo) {
     };
     for (const Write& w : {Write{"db_save_site", R"({"site":{"id":"s2"},"position":1})"},
                            Write{"db_save_borehole", R"({"siteId":"s1","borehole":{"id":"b1"},"position":0})"},
-                           Write{"db_save_batch", R"({"sites":[],"boreholes":[]})"},
+                           Write{"db_import_begin", "{}"},
+                           Write{"db_import_stage", R"({"importId":"i1","sites":[],"boreholes":[]})"},
+                           Write{"db_import_publish", R"({"importId":"i1"})"},
                            Write{"db_delete_site", R"({"id":"s1"})"},
                            Write{"db_delete_borehole", R"({"id":"b1"})"},
                            Write{"db_set_setting", R"({"key":"k","value":"v"})"}}) {

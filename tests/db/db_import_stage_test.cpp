@@ -142,7 +142,9 @@ TEST_F(ImportStage, AFailedPublishStoresNothing) {
         const std::string id = staged_import();
         const std::string before = loaded();
         c.arrange();
-        EXPECT_EQ(publish_import(conn_, id).message(), c.message);
+        // The system's own text stays after the Czech sentence.
+        const std::string message = publish_import(conn_, id).message();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_FALSE(conn_.in_transaction());
         c.undo();
         sqlite3_busy_timeout(conn_.get(), 5000);
