@@ -53,8 +53,10 @@ test('Ctrl+P on a three-page borehole saves and prints three true-size pages', a
   // An edit followed at once by Ctrl+P reaches storage; the print does not
   // wait for that pass (a busy or failing store must not hold it).
   await page.keyboard.press('Alt+8');
-  await page.getByLabel('Označení vrtu').fill('J-2a');
+  // The log is cleared before the edit: on a busy machine the pass may
+  // already have run by the time the next step begins.
   await page.evaluate(() => ((window as any).printLog.length = 0));
+  await page.getByLabel('Označení vrtu').fill('J-2a');
   await page.keyboard.press('Control+p');
   await expect.poll(() => printLog(page)).toContain('print');
   await expect.poll(() => printLog(page)).toContain('put boreholes');
