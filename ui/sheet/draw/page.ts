@@ -12,6 +12,25 @@ import { pageFontFamily, patternDefs } from './defs';
 import { ShapeMemo, r3 } from './shapes';
 import { withTextLengths } from './lengths';
 import type { Shape } from './shapes';
+import { TRIANGLE_H } from './sections/symbols';
+import type { SheetLayout } from '../geometry';
+
+export interface ClipRect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+function sameRect(a: ClipRect | null, b: ClipRect | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
+}
+
+function waterClip(g: SheetLayout): ClipRect | null {
+  const water = g.columns.find((c) => c.id === 'water');
+  return water ? { x: r3(water.x), y: r3(g.bodyTop - TRIANGLE_H), w: r3(water.w), h: TRIANGLE_H } : null;
+}
 
 export interface PageDrawing {
   prefix: string;
@@ -20,7 +39,13 @@ export interface PageDrawing {
   fontSize: number;
   fontFamily: string;
   /** The body's clip rectangle (mm). */
-  clip: { x: number; y: number; w: number; h: number };
+  clip: ClipRect;
+  /**
+   * The strip just above the body in the water column, also inside the
+   * body's clip: a level at the body's top stands there, its tip on the
+   * level, instead of being cut away.
+   */
+  waterClip: ClipRect | null;
   defs: SvgNode[];
   header: Shape[];
   headings: Shape[];
@@ -58,7 +83,7 @@ export class PageMemo {
 function sameDrawing(a: PageDrawing, b: PageDrawing): boolean {
   if (a.prefix !== b.prefix || a.pageW !== b.pageW || a.pageH !== b.pageH) return false;
   if (a.fontSize !== b.fontSize || a.fontFamily !== b.fontFamily || a.defs !== b.defs) return false;
-  if (a.clip.x !== b.clip.x || a.clip.y !== b.clip.y || a.clip.w !== b.clip.w || a.clip.h !== b.clip.h) return false;
+  if (!sameRect(a.clip, b.clip) || !sameRect(a.waterClip, b.waterClip)) return false;
   return SECTIONS.every((s) => a[s] === b[s]);
 }
 
@@ -113,6 +138,7 @@ export function drawPage(input: PageInput, memo: PageMemo, bodyOnly = false, fie
     fontSize: o.fontSize,
     fontFamily: pageFontFamily(o.fontFamily),
     clip: { x: r3(g.margin), y: r3(g.bodyTop), w: r3(g.innerW), h: r3(page.bodyH) },
+    waterClip: waterClip(g),
     defs: patternDefs(ctx.prefix),
     header: memo.header.stable(withTextLengths(ctx, drawHeader(ctx))),
     headings: memo.headings.stable(withTextLengths(ctx, drawHeadings(ctx))),

@@ -65,6 +65,9 @@ describe('page root and definitions', () => {
     expect(patterns.every((p) => p.querySelector('rect') === null)).toBe(true);
     const clip = svg.querySelector('defs > clipPath#pg0-body > rect');
     expect([num(clip, 'x'), num(clip, 'y'), num(clip, 'width'), num(clip, 'height')]).toEqual([10, 59.25, 190, 193]);
+    // A second strip, just above the body over the water column, keeps a level at the body's top visible.
+    const strip = svg.querySelector('defs > clipPath#pg0-body > rect + rect');
+    expect([num(strip, 'y'), num(strip, 'height')]).toEqual([59.25 - 2.6, 2.6]);
 
     const children = [...svg.children];
     expect(children[0].tagName).toBe('defs');

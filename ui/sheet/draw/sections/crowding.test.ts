@@ -9,6 +9,7 @@ import { collectLegendItems } from '../../lithology/lithology';
 import { approxTextWidth, layoutLog } from '../../geometry';
 import { pageContext } from '../context';
 import { drawBody } from './body';
+import { TRIANGLE_H } from './symbols';
 import type { Shape } from '../shapes';
 import { fixtureCrowdedSamples, fixturePageFoot, fixtureSite, fixtureThinLayers } from '../../testing/fixtures';
 
@@ -85,6 +86,11 @@ function faults(b: Borehole): string[] {
       if (tri?.t !== 'polygon') continue;
       const tip = Math.max(...tri.points.split(' ').map((p) => Number(p.split(',')[1])));
       if (tip > ctx.y(level.depth ?? 0) + 1e-3) out.push(`${at}: water ${level.id} tip below its level`);
+      // Above the body only within the strip the body's clip keeps over the water column.
+      const column = g.columns.find((c) => c.id === 'water')!;
+      const corners = tri.points.split(' ').map((p) => p.split(',').map(Number));
+      if (corners.some(([x, y]) => y < g.bodyTop - TRIANGLE_H - 1e-3 || (y < g.bodyTop && (x < column.x || x > column.x + column.w))))
+        out.push(`${at}: water ${level.id} cut away above the body`);
     }
   }
   return out;

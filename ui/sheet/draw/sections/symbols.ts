@@ -152,7 +152,7 @@ export function drawSamples(ctx: PageContext, box: ColumnBox, out: Shape[]): voi
 
 /** Width of a water level triangle, and how far it reaches above its level (mm). */
 const TRIANGLE_W = 3;
-const TRIANGLE_H = 2.6;
+export const TRIANGLE_H = 2.6;
 
 export function drawWater(ctx: PageContext, box: ColumnBox, out: Shape[]): void {
   const { C, E } = ctx;
