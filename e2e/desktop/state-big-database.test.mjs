@@ -214,6 +214,8 @@ describe('desktop program with 3,000 boreholes', () => {
   test("the driver's close right after a duplicate and a delete is the user's close: both are in the file", async () => {
     const before = await storedRows(db);
     const site = before[2];
+    // The overview, not the tab the test before left open.
+    await runCommands(db, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'session', value: '{"tabs":[],"active":null}' } })]);
     const recorder = exitCodeRecorder(dir);
     const app = await startStralo({ db, dir, binary: recorder.binary });
     try {
