@@ -507,11 +507,12 @@ describe('a description of one long word keeps the window drawing, entered by pa
     const typed = await app.evaluate(sheetShowsPiece, 'QZkouška');
     t.diagnostic(`frames while pasting: ${pasted.count}, longest gap ${pasted.longest.toFixed(0)} ms; after typing: ${typed.count}, longest gap ${typed.longest.toFixed(0)} ms`);
     assert.ok(typed.count > pasted.count, 'the window drew frames after the paste');
-    await app.waitFor(() => !document.querySelector('footer.status')?.textContent.includes('Ukládám'), { timeoutMs: 30_000 });
+    // The pass may not have begun yet on a busy machine: wait for the row itself.
+    const storedLength = () => execFileSync('sqlite3', [join(dir, 'stralo.db'), "SELECT length(description) FROM layers WHERE description LIKE 'QZkou%'"], { encoding: 'utf8' }).trim();
+    for (let i = 0; i < 1200 && storedLength() !== '20001'; i++) await new Promise((r) => setTimeout(r, 50));
 
     await app.stop();
-    const stored = execFileSync('sqlite3', [join(dir, 'stralo.db'), "SELECT length(description) FROM layers WHERE description LIKE 'QZkou%'"], { encoding: 'utf8' }).trim();
-    assert.equal(stored, '20001', 'the edit reached the file');
+    assert.equal(storedLength(), '20001', 'the edit reached the file');
     // The tab is remembered: the next start opens the sheet with the word again.
     app = await startStralo({ cwd: dir, dir });
     await app.waitForElement('.sheet svg.log-page', { timeoutMs: 60_000 });

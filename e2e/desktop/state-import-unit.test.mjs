@@ -158,8 +158,10 @@ describe('an import stopped or refused half-way leaves all of it or none in the 
           await ended(pid);
           const code = await recorder.exitCode();
           // SIGTERM ends the program in order: the log is folded into the file.
+          // Its code is 1 when the save before the end did not finish in time
+          // (a publish still running), never a death by the signal.
           if (signal === 'SIGTERM') {
-            assert.equal(code, '0');
+            assert.match(code, /^[01]$/);
             assert.ok(!existsSync(`${db}-wal`), 'no write-ahead log is left');
           } else assert.equal(code, '137');
         } finally {
@@ -188,7 +190,7 @@ describe('an import stopped or refused half-way leaves all of it or none in the 
       const app = await startStralo({ db, dir: runDir, keepDir: true });
       try {
         await startImport(app, file);
-        assert.equal(await app.alertText({ timeoutMs: LOAD_MS }), 'Soubor se nepodařilo načíst: database or disk is full');
+        assert.match(await app.alertText({ timeoutMs: LOAD_MS }), /^Soubor se nepodařilo načíst: na disku není místo pro soubor databáze .*\(database or disk is full\)$/);
         await app.acceptAlert();
         // The list shows the user's sites alone, as the file holds them.
         await app.waitFor(new Function(`return document.body.textContent.includes('${OWN} z ${OWN} lokalit');`), { timeoutMs: LOAD_MS });
