@@ -88,7 +88,9 @@ function programPid(app) {
 }
 
 async function startImport(app, file) {
-  await app.waitFor(() => document.body.textContent.includes('Vlastní lokalita 2'), { timeoutMs: LOAD_MS });
+  // The site count, not a row: the overview draws only the rows in view, and
+  // after a whole import the user's own sites stand below 300 imported ones.
+  await app.waitFor(() => / z ([2-9]|\d\d+) lokalit/.test(document.querySelector('.count')?.textContent ?? ''), { timeoutMs: LOAD_MS });
   await app.setNextFileDialogAnswer(file);
   await app.clickText('button', 'Data ▾');
   await app.waitForElement('[role="menuitem"]');
