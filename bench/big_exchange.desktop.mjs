@@ -123,10 +123,28 @@ const logGaps = (label, gaps, origin) =>
       .join(' '),
   );
 
+/** PSS in MiB of one process (0 for none). */
+const pssOf = (p) => (p === null ? 0 : Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))?.[1] ?? 0) / 1024);
+
 /** PSS in MiB of the program and of its web process, for the log. */
 function pssApart(pid) {
-  const of = (p) => (p === null ? 0 : Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))?.[1] ?? 0) / 1024);
-  return `host ${of(pid).toFixed(0)}, web ${of(childPid(pid, WEB_PROCESS)).toFixed(0)} MiB`;
+  return `host ${pssOf(pid).toFixed(0)}, web ${pssOf(childPid(pid, WEB_PROCESS)).toFixed(0)} MiB`;
+}
+
+/** The highest PSS of the program and of its web process, each on its own, for the log. */
+class PeaksApart {
+  constructor(pid) {
+    this.pid = pid;
+    this.host = 0;
+    this.web = 0;
+  }
+  sample() {
+    this.host = Math.max(this.host, pssOf(this.pid));
+    this.web = Math.max(this.web, pssOf(childPid(this.pid, WEB_PROCESS)));
+  }
+  toString() {
+    return `host ${this.host.toFixed(0)}, web ${this.web.toFixed(0)} MiB`;
+  }
 }
 
 async function dataMenuItem(app, item) {
@@ -202,17 +220,24 @@ async function importInto(dir, file) {
     await installFrameProbe(app);
     await app.setNextFileDialogAnswer(file);
     let peak = programPss(pid);
+    const peaks = new PeaksApart(pid);
     const clicked = Date.now();
     const on = await dataMenuItem(app, 'Importovat lokality ze souboru…');
     let alert;
     while (!(alert = await app.evaluate(() => window.__alerts[0] ?? null))) {
       peak = Math.max(peak, programPss(pid));
+      peaks.sample();
+      if (process.env.TRACE) console.error('T', Date.now() - clicked, pssOf(pid).toFixed(0), pssOf(childPid(pid, WEB_PROCESS)).toFixed(0), await app.evaluate(() => document.querySelector('.count')?.textContent + ' | ' + (document.querySelector('[role=status], .status, .progress')?.textContent ?? '')));
       if (Date.now() - clicked > LOAD_MS) throw new Error('the import did not end');
       await sleep(PSS_EVERY_MS);
     }
     // Imported boreholes count as saved: no later pass writes them.
     const inFile = Number(execFileSync('sqlite3', [db, 'SELECT count(*) FROM boreholes'], { encoding: 'utf8' }).trim());
-    for (const until = Date.now() + SETTLE_MS; Date.now() < until; await sleep(PSS_EVERY_MS)) peak = Math.max(peak, programPss(pid));
+    for (const until = Date.now() + SETTLE_MS; Date.now() < until; await sleep(PSS_EVERY_MS)) {
+      peak = Math.max(peak, programPss(pid));
+      peaks.sample();
+    }
+    console.error(`import: peaks: ${peaks}; 2 s after: ${pssApart(pid)}`);
     const { gaps, sitesShownAt } = await framesOff(app);
     logGaps('import', gaps, on);
     const shownFrom = sitesShownAt || alert.at;
@@ -234,6 +259,7 @@ async function importInto(dir, file) {
 async function loadedPss(dir, name) {
   const app = await started(dir, name);
   try {
+    console.error(`loaded at start: ${pssApart(app.programPid())}`);
     return programPss(app.programPid());
   } finally {
     await app.stop();

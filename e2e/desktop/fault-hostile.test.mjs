@@ -120,6 +120,7 @@ describe('hostile input in the desktop program', () => {
     const outside = join(files, 'venku.txt');
     const refused = [
       ['fs_read_text', { path: '/etc/passwd' }],
+      ['fs_read_json', { path: '/etc/passwd' }],
       ['fs_read_lines', { path: '/etc/hostname' }],
       ['fs_read_dir', { path: '/' }],
       ['fs_exists', { path: '/etc/passwd' }],

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "lib/bridge/bridge_message.hpp"
 #include "lib/startup/app_dirs.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/files/fs_scope.hpp"
@@ -220,6 +221,35 @@ TEST_F(FsScopeTest, TextThatIsNotUtf8IsRefused) {
       {"\xF4\x90\x80\x80", false}, {"a\x80", false},
   };
   for (const auto& [text, valid] : texts) EXPECT_EQ(is_valid_utf8(text), valid) << text;
+}
+
+// A JSON file read for the page is the document itself, as the page parses
+// it: its text unchanged but for a byte order mark, non-ASCII text escaped
+// only once it is packed; refused as fs_read_text refuses.
+TEST_F(FsScopeTest, JsonFileIsAnsweredAsTheDocumentItself) {
+  const std::string doc = "{\"sites\": [{\"name\": \"Žluťoučký \\\"kůň\\\" \xF0\x9F\x98\x80\"}]}\n";
+  struct Case {
+    std::string bytes;
+    std::optional<std::string> answer;  // nothing: refused
+  };
+  const Case cases[] = {
+      {doc, doc},
+      {"\xEF\xBB\xBF" + doc, doc},
+      {"not json", "not json"},  // the page's parse reports it
+      {"{\"x\": \"hl\xEDna\"}", std::nullopt},
+      {std::string(65, ' '), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    write_file(root / "f.json", c.bytes);
+    Answer got = read_json_answer(root / "f.json", 64);
+    EXPECT_EQ(got.ok, c.answer.has_value()) << c.bytes;
+    if (got.ok && c.answer) {
+      EXPECT_EQ(got.text, *c.answer);
+    }
+  }
+  // Packed, the document still parses to the file's values.
+  write_file(root / "f.json", doc);
+  EXPECT_EQ(json::parse(ascii_json(read_json_answer(root / "f.json", 1 << 20).text)), json::parse(doc));
 }
 
 TEST(AppDirs, FollowTheXdgVariablesOrHome) {

@@ -258,10 +258,35 @@ export function readSites(
   unread?: string[],
   { letGo = false }: { letGo?: boolean } = {},
 ): { added: Site[]; skipped: number } {
-  const refuse: Refuse = unread ? (message) => void unread.push(message) : refuseAll;
   const added: Site[] = [];
-  const seen = new Set<string>();
   let skipped = 0;
+  for (const site of siteEntries(raw, siteIds, takenIds, unread, { letGo })) {
+    if (site === null) skipped++;
+    else added.push(site);
+  }
+  return { added, skipped };
+}
+
+/** True when the site's id names a site already there (see readSites). */
+function existingId(item: Record<string, unknown>, siteIds: ReadonlySet<string>): boolean {
+  return typeof item.id === 'string' && item.id !== '' && siteIds.has(wellFormed(item.id));
+}
+
+/**
+ * The entries of a list of sites as readSites reads them, one at a time as
+ * they are asked for: each site read, or null for a site skipped as already
+ * there. A caller that hands each site on before asking for the next never
+ * holds all of them.
+ */
+export function* siteEntries(
+  raw: readonly unknown[],
+  siteIds: ReadonlySet<string>,
+  takenIds: Set<string>,
+  unread?: string[],
+  { letGo = false }: { letGo?: boolean } = {},
+): Generator<Site | null> {
+  const refuse: Refuse = unread ? (message) => void unread.push(message) : refuseAll;
+  const seen = new Set<string>();
   for (let i = 0; i < raw.length; i++) {
     const item = raw[i];
     const where = `lokalita ${i + 1}`;
@@ -277,14 +302,26 @@ export function readSites(
       refuse(`${where}: pole „id“ má nesprávný typ`);
       id = undefined;
     }
-    if (typeof id === 'string') id = wellFormed(id);
-    if (typeof id === 'string' && id !== '' && siteIds.has(id)) {
-      skipped++;
+    if (existingId(item, siteIds)) {
+      yield null;
       continue;
     }
+    if (typeof id === 'string') id = wellFormed(id);
     const siteId = typeof id === 'string' && id !== '' && !seen.has(id) ? id : newId();
     seen.add(siteId);
-    added.push(readSite(item, siteId, where, takenIds, refuse));
+    yield readSite(item, siteId, where, takenIds, refuse);
   }
-  return { added, skipped };
+}
+
+/**
+ * How many boreholes the sites of a list that are not already there hold,
+ * as given (before they are read): the size of an import, told before it is
+ * read.
+ */
+export function newBoreholeCount(raw: readonly unknown[], siteIds: ReadonlySet<string>): number {
+  let n = 0;
+  for (const item of raw) {
+    if (isObject(item) && !existingId(item, siteIds) && Array.isArray(item.boreholes)) n += item.boreholes.length;
+  }
+  return n;
 }

@@ -236,11 +236,11 @@ std::optional<std::string> optional_string_arg(const json& args, std::string_vie
   return it->get<std::string>();
 }
 
-std::optional<std::uint64_t> read_limit(const json& args, std::string* error) {
+std::optional<std::uint64_t> read_limit(const json& args, std::string_view command, std::string* error) {
   auto it = args.find("maxBytes");
   if (it == args.end() || it->is_null()) return std::numeric_limits<std::uint64_t>::max();
   auto given = whole_number(*it);
-  if (!given) *error = "invalid args `maxBytes` for command `fs_read_text`: expected a whole number";
+  if (!given) *error = "invalid args `maxBytes` for command `" + std::string(command) + "`: expected a whole number";
   return given;
 }
 
@@ -249,6 +249,16 @@ Answer read_text_answer(const fs::path& path, std::uint64_t max_bytes) {
   auto text = read_whole(path, max_bytes, &error);
   if (!text) return Answer::error(error);
   return Answer::value(json(*text).dump());
+}
+
+Answer read_json_answer(const fs::path& path, std::uint64_t max_bytes) {
+  std::string error;
+  auto text = read_whole(path, max_bytes, &error);
+  if (!text) return Answer::error(error);
+  // A byte order mark is no part of the document.
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text->starts_with(kBom)) text->erase(0, kBom.size());
+  return Answer::value(std::move(*text));
 }
 
 std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name, const json& args) {
@@ -295,7 +305,7 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
   if (name == "fs_read_text" || name == "fs_read_lines") {
     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
     if (name == "fs_read_text") {
-      auto limit = read_limit(args, &error);
+      auto limit = read_limit(args, name, &error);
       if (!limit) return Answer::error(error);
       max_bytes = *limit;
     }

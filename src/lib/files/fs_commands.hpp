@@ -21,13 +21,21 @@ namespace stralo::shell {
 // not one of these commands.
 std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name, const nlohmann::json& args);
 
-// The maxBytes argument of fs_read_text (no limit when absent), or nothing
-// with the argument error text.
-std::optional<std::uint64_t> read_limit(const nlohmann::json& args, std::string* error);
+// The maxBytes argument of fs_read_text or fs_read_json (no limit when
+// absent), or nothing with the argument error text.
+std::optional<std::uint64_t> read_limit(const nlohmann::json& args, std::string_view command, std::string* error);
 
 // The answer of fs_read_text for a path already checked by the scope. Safe
 // on any thread.
 Answer read_text_answer(const std::filesystem::path& path, std::uint64_t max_bytes);
+
+// The answer of fs_read_json {path, maxBytes?}: the file's text as the answer
+// itself, without a byte order mark, rather than as a string holding it. A
+// large exchange file thus reaches the page as the document it parses once,
+// with no quoted copy of the whole file on either side. The text is not
+// parsed here: a file that is no JSON fails the page's parse. Safe on any
+// thread.
+Answer read_json_answer(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // Reads a required string argument, or gives the argument error text.
 std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view command, const char* key,

@@ -27,7 +27,8 @@ vi.mock('../storage/bridge', () => ({
     bridge.calls.push({ cmd, args });
     const answer = bridge.answers[cmd];
     if (answer instanceof Error) throw answer;
-    return JSON.stringify(answer ?? null);
+    // The host answers fs_read_json with the file's document itself.
+    return cmd === 'fs_read_json' ? String(answer) : JSON.stringify(answer ?? null);
   },
 }));
 
@@ -81,7 +82,7 @@ function written(): { name: unknown; filters: unknown; text: string } {
 /** Makes the next import read this text. */
 function importFile(text: string): void {
   bridge.answers.dialog_open = '/tmp/import.stralo.json';
-  bridge.answers.fs_read_text = text;
+  bridge.answers.fs_read_json = text;
 }
 
 describe('export', () => {
@@ -278,15 +279,15 @@ describe('import', () => {
     await importSites(store);
     expect(alerts).toEqual([]);
     bridge.answers.dialog_open = '/tmp/x.json';
-    bridge.answers.fs_read_text = new Error('stream did not contain valid UTF-8');
+    bridge.answers.fs_read_json = new Error('stream did not contain valid UTF-8');
     await importSites(store);
-    bridge.answers.fs_read_text = new Error('too large: the file has more than 268435456 bytes');
+    bridge.answers.fs_read_json = new Error('too large: the file has more than 268435456 bytes');
     await importSites(store);
     expect(alerts).toEqual([
       'Soubor se nepodařilo načíst: stream did not contain valid UTF-8',
       'Soubor se nepodařilo načíst: soubor je příliš velký (nejvýše 256 MB)',
     ]);
-    expect(bridge.calls.find((c) => c.cmd === 'fs_read_text')!.args).toEqual({ path: '/tmp/x.json', maxBytes: MAX_EXCHANGE_BYTES });
+    expect(bridge.calls.find((c) => c.cmd === 'fs_read_json')!.args).toEqual({ path: '/tmp/x.json', maxBytes: MAX_EXCHANGE_BYTES });
     expect(store.sites).toEqual([]);
   });
 
@@ -381,6 +382,25 @@ describe('replacing all data by the demonstration', () => {
 });
 
 describe('reading the sites of a large file', () => {
+  it('reads each site only as the batches reach it: a faulty site late in the file drops what was staged before it', async () => {
+    const fake = fakeStorage({ sites: [] });
+    const store = new Store(fake, { start: false });
+    await store.init();
+    // Enough layers for several batches before the faulty site.
+    const big = site('Velká');
+    big.boreholes = Array.from({ length: 3 }, (_, i) => ({ ...newBorehole(`J-${i}`), layers: Array.from({ length: 3000 }, () => newLayer(null)) }));
+    importFile(JSON.stringify({ sites: [big, 7] }));
+    const before = [fake.sites.size, fake.boreholes.size, 0, store.sites.length];
+    await importSites(store);
+    expect(alerts).toEqual(['Soubor se nepodařilo načíst: lokalita 2: záznam není objekt']);
+    const steps = fake.log.filter((l) => l.includes('Import'));
+    expect(steps[0]).toBe('beginImport');
+    expect(steps.filter((l) => l.startsWith('stageImport')).length).toBeGreaterThan(0);
+    expect(steps.at(-1)).toBe('abortImport');
+    expect([fake.sites.size, fake.boreholes.size, fake.staged.length, store.sites.length]).toEqual(before);
+    store.dispose();
+  });
+
   it('lets go of each parsed site once read, and reads the same sites as from the text', async () => {
     const { exchangeSites, readExchange, readExchangeSites } = await import('./exchangeText');
     const site = { ...newSite('Obchvat'), boreholes: [{ ...newBorehole('J-1'), layers: [{ ...newLayer(), to: 2 }] }] };

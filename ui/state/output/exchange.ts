@@ -14,7 +14,7 @@ import { startProgress, type ProgressNote } from '../progress.svelte';
 import { recordIds } from '../siteReader';
 import { store as pageStore, type Store } from '../store.svelte';
 import { documentPieces, EXPORT_VERSION, MAX_EXCHANGE_BYTES, MAX_EXCHANGE_MB, tooLargeMessage } from './exchangeText';
-import { asTooLarge, FileTooLarge, isDesktop, openLargeTextFile, pickSavePath, reportSaveFailure, safeFileName, saveTextPieces, writeTextPieces } from './files';
+import { asTooLarge, FileTooLarge, isDesktop, openLargeJsonFile, pickSavePath, reportSaveFailure, safeFileName, saveTextPieces, writeTextPieces } from './files';
 import { exportFromDatabase } from './hostExport';
 import { importMessages, type ImportMessage } from './importReader';
 import type { ImportBatch } from './exchangeText';
@@ -145,7 +145,7 @@ async function* batchesOf(messages: AsyncIterable<ImportMessage>, note: Progress
 export async function importSites(target: Store = pageStore): Promise<void> {
   let note: ProgressNote | null = null;
   try {
-    const source = await openLargeTextFile('json', PROJECT_FILTER, MAX_EXCHANGE_BYTES);
+    const source = await openLargeJsonFile('json', PROJECT_FILTER, MAX_EXCHANGE_BYTES);
     if (source === null) return;
     note = startProgress('Načítám soubor…');
     await target.whenListsIn();

@@ -101,6 +101,16 @@ export const tooLargeMessage = (): string => `soubor je příliš velký (nejvý
 export function exchangeSites(text: string): unknown[] {
   // A character is at least one byte of the file.
   if (text.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
+  return documentSites(text);
+}
+
+/**
+ * The list of sites of an exchange file's JSON document (see exchangeSites),
+ * as the host answers it: its size already checked against the file's
+ * bytes, its non-ASCII text possibly escaped, which can make it longer than
+ * the file.
+ */
+export function documentSites(text: string): unknown[] {
   const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
   if (jsonDepth(body, MAX_IMPORT_DEPTH) > MAX_IMPORT_DEPTH) throw new SiteReadError('soubor je příliš hluboce vnořený');
   const doc: unknown = JSON.parse(body);
@@ -147,14 +157,16 @@ function recordCount(b: Borehole): number {
  * The added sites (which go in front, so the i-th is at position i) in
  * batches of about `budget` records. A site comes in the batch of its first
  * borehole, or before, so a batch never holds a borehole of a site not yet
- * handed on; a site of many boreholes spans several batches.
+ * handed on; a site of many boreholes spans several batches. The sites are
+ * taken from `added` only as the batches reach them.
  */
-export function* importBatches(added: readonly Site[], budget = BATCH_RECORDS): Generator<ImportBatch> {
+export function* importBatches(added: Iterable<Site>, budget = BATCH_RECORDS): Generator<ImportBatch> {
   let batch: ImportBatch = { sites: [], boreholes: [] };
   let size = 0;
-  for (const [position, site] of added.entries()) {
+  let position = 0;
+  for (const site of added) {
     // The site's own fields keep their order; its boreholes follow in batches.
-    batch.sites.push({ site: { ...site, boreholes: [] }, position });
+    batch.sites.push({ site: { ...site, boreholes: [] }, position: position++ });
     size++;
     for (const [i, borehole] of site.boreholes.entries()) {
       if (size >= budget) {

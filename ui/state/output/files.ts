@@ -124,15 +124,19 @@ export async function writeTextPieces(path: string, { pieces, maxBytes }: SavePi
   await invoke('fs_write_close', { handle });
 }
 
-/** An exchange file as opened: its text, or the host's reply that leads to it (see invokeReply). */
+/**
+ * An exchange file as opened: its text, or the host's reply with its JSON
+ * document (fs_read_json), or the path where that waits (see invokeReply).
+ */
 export type OpenedFile = { text: string } | { reply: string };
 
 /**
  * Asks for a file of at most `maxBytes` bytes, refused (FileTooLarge) from
  * its size before it is read. Null when none was picked. In the desktop
- * window the text stays in the host's reply for the reader to take.
+ * window the file, a JSON document, stays in the host's reply for the
+ * reader to take and parse.
  */
-export async function openLargeTextFile(extension: string, filterName: string, maxBytes: number): Promise<OpenedFile | null> {
+export async function openLargeJsonFile(extension: string, filterName: string, maxBytes: number): Promise<OpenedFile | null> {
   if (!isDesktop()) {
     const text = await pickFile(extension, maxBytes);
     return text === null ? null : { text };
@@ -142,7 +146,7 @@ export async function openLargeTextFile(extension: string, filterName: string, m
   });
   if (!path) return null;
   try {
-    return { reply: await invokeReply('fs_read_text', { path, maxBytes }) };
+    return { reply: await invokeReply('fs_read_json', { path, maxBytes }) };
   } catch (e) {
     throw asTooLarge(e);
   }

@@ -1,12 +1,12 @@
 // Reading an exchange file for import, away from the page's thread where
-// the platform allows: the file's text is taken (from the host's packed
-// answer in the desktop window), parsed and read into complete sites in a
-// worker, which hands them on in batches. Without workers (tests) the same
-// runs in place.
-import { SiteReadError } from '../siteReader';
+// the platform allows: the file's document is taken (the host's answer in
+// the desktop window, packed when long), parsed and read into complete sites
+// in a worker, which hands them on in batches. Without workers (tests) the
+// same runs in place.
+import { newBoreholeCount, siteEntries, SiteReadError } from '../siteReader';
 import type { OpenedFile } from './files';
-import type { Borehole, Site } from '../../records/records';
-import { exchangeSites, importBatches, readExchangeSites, type ImportBatch } from './exchangeText';
+import type { Site } from '../../records/records';
+import { documentSites, exchangeSites, importBatches, type ImportBatch } from './exchangeText';
 
 export interface ImportRequest {
   source: OpenedFile;
@@ -41,36 +41,44 @@ async function packedAnswer(path: string): Promise<string> {
   return pieces.join('');
 }
 
-async function fileText(source: OpenedFile): Promise<string> {
-  if ('text' in source) return source.text;
-  const json = source.reply.startsWith('@') ? await packedAnswer(source.reply.slice(1)) : source.reply;
-  return JSON.parse(json) as string;
+/**
+ * The file's list of sites. In the desktop window the host answers with the
+ * file's document itself (fs_read_json), parsed here once: no quoted copy of
+ * the whole file is made and then parsed a second time. The text is let go
+ * once parsed, before the sites are read.
+ */
+async function fileSites(source: OpenedFile): Promise<unknown[]> {
+  if ('text' in source) return exchangeSites(source.text);
+  return documentSites(source.reply.startsWith('@') ? await packedAnswer(source.reply.slice(1)) : source.reply);
 }
 
-/** The file's new sites; its text is let go once parsed, before the sites are read. */
-async function readSource(request: ImportRequest): Promise<{ added: Site[]; skipped: number }> {
-  const sites = exchangeSites(await fileText(request.source));
-  return readExchangeSites(sites, new Set(request.siteIds), new Set(request.takenIds));
-}
-
+/**
+ * The import's messages. Each site of the file is read only as the batches
+ * reach it and is the page's once its batch is handed on: the reader never
+ * holds the records of the whole file beside its parsed data.
+ */
 export async function* readImport(request: ImportRequest): AsyncGenerator<ImportMessage> {
-  const { added, skipped } = await readSource(request);
-  const total = added.reduce((n, site) => n + site.boreholes.length, 0);
-  const byId = new Map(added.map((site) => [site.id, site]));
+  const raw = await fileSites(request.source);
+  const siteIds = new Set(request.siteIds);
+  const total = newBoreholeCount(raw, siteIds);
+  let added = 0;
+  let skipped = 0;
+  function* newSites(): Generator<Site> {
+    for (const site of siteEntries(raw, siteIds, new Set(request.takenIds), undefined, { letGo: true })) {
+      if (site === null) skipped++;
+      else {
+        added++;
+        yield site;
+      }
+    }
+  }
   let boreholes = 0;
-  for (const batch of importBatches(added)) {
+  for (const batch of importBatches(newSites())) {
     boreholes += batch.boreholes.length;
     yield { kind: 'batch', batch, boreholes, total };
-    // A batch handed on is the page's: its boreholes are let go here (the
-    // batches go on from the borehole after them), so the reader's copy of
-    // the file shrinks as the page's grows.
-    for (const { siteId, position } of batch.boreholes) byId.get(siteId)!.boreholes[position] = RELEASED;
   }
-  yield { kind: 'end', added: added.length, skipped };
+  yield { kind: 'end', added, skipped };
 }
-
-/** What stands for a borehole already handed on. */
-const RELEASED = null as unknown as Borehole;
 
 /**
  * The messages of the worker, each asked for as the one before it is

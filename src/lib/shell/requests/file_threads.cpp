@@ -1,4 +1,4 @@
-// The file requests that run on threads of their own: reading a text file and finishing a file written in parts.
+// The file requests that run on threads of their own: reading a file and finishing a file written in parts.
 #include "lib/shell/requests/file_threads.hpp"
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lib/bridge/bridge_message.hpp"
+#include "lib/files/database_guard.hpp"
 #include "lib/files/fs_commands.hpp"
 #include "lib/shell/requests/window_thread.hpp"
 
@@ -31,18 +32,21 @@ void finish_partial_write(const json& args, const ReplyPtr& reply) {
   }).detach();
 }
 
-// Reads a text file for the page on a thread of its own: an exchange file
-// of some tens of megabytes takes long enough to read, check and pack to
-// stop the window's painting.
-void read_text_file(const json& args, const ReplyPtr& reply) {
+// Reads a file for the page on a thread of its own: an exchange file of
+// some tens of megabytes takes long enough to read, check and pack to stop
+// the window's painting.
+void read_file(const std::string& cmd, const json& args, const ReplyPtr& reply) {
   std::string error;
-  auto raw = string_arg(args, "fs_read_text", "path", &error);
-  auto max_bytes = raw ? read_limit(args, &error) : std::nullopt;
+  auto raw = string_arg(args, cmd, "path", &error);
+  auto max_bytes = raw ? read_limit(args, cmd, &error) : std::nullopt;
   if (!max_bytes) return reply->answer(Answer::error(error));
+  // The open database is SQLite's alone, as for every other file command.
+  if (auto refused = database_refusal(*raw)) return reply->answer(Answer::error(*refused));
   auto checked = host().scope.check(*raw);
   if (!checked.path) return reply->answer(Answer::error(checked.error));
-  std::thread([path = *checked.path, limit = *max_bytes, reply]() mutable {
-    Answer answer = read_text_answer(path, limit);
+  const bool as_json = cmd == "fs_read_json";
+  std::thread([path = *checked.path, limit = *max_bytes, as_json, reply]() mutable {
+    Answer answer = as_json ? read_json_answer(path, limit) : read_text_answer(path, limit);
     if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
     on_window_thread([reply = std::move(reply), answer = std::move(answer)]() mutable {
       reply->answer(std::move(answer));

@@ -47,7 +47,7 @@ void handle(const BridgeRequest& req, const ReplyPtr& reply) {
     return reply->answer(Answer::value(report ? json{{"offered", report->offered}, {"shown", report->shown}}.dump() : "null"));
   }
   if (cmd == "fs_write_close") return finish_partial_write(req.args, reply);
-  if (cmd == "fs_read_text") return read_text_file(req.args, reply);
+  if (cmd == "fs_read_text" || cmd == "fs_read_json") return read_file(cmd, req.args, reply);
   if (cmd == EXPORT_FILE_COMMAND) return export_exchange_file(req.args, reply);
   if (auto written = host().partial_writes.run(host().scope, cmd, req.args)) return reply->answer(std::move(*written));
   if (auto fs_answer = run_fs_command(host().scope, cmd, req.args)) return reply->answer(std::move(*fs_answer));
