@@ -260,11 +260,24 @@ export function readSites(
 ): { added: Site[]; skipped: number } {
   const added: Site[] = [];
   let skipped = 0;
-  for (const site of siteEntries(raw, siteIds, takenIds, unread, { letGo })) {
+  for (const site of siteEntries(letGo ? lettingGo(raw as unknown[]) : raw, siteIds, takenIds, unread)) {
     if (site === null) skipped++;
     else added.push(site);
   }
   return { added, skipped };
+}
+
+/**
+ * The entries of a list, each set to null in the list as it is taken: read,
+ * a site of a large file is let go at once, so its raw data and its record
+ * are never all held together.
+ */
+export function* lettingGo<T>(list: T[]): Generator<T> {
+  for (let i = 0; i < list.length; i++) {
+    const item = list[i];
+    (list as unknown[])[i] = null;
+    yield item;
+  }
 }
 
 /** True when the site's id names a site already there (see readSites). */
@@ -279,20 +292,16 @@ function existingId(item: Record<string, unknown>, siteIds: ReadonlySet<string>)
  * holds all of them.
  */
 export function* siteEntries(
-  raw: readonly unknown[],
+  raw: Iterable<unknown>,
   siteIds: ReadonlySet<string>,
   takenIds: Set<string>,
   unread?: string[],
-  { letGo = false }: { letGo?: boolean } = {},
 ): Generator<Site | null> {
   const refuse: Refuse = unread ? (message) => void unread.push(message) : refuseAll;
   const seen = new Set<string>();
-  for (let i = 0; i < raw.length; i++) {
-    const item = raw[i];
-    const where = `lokalita ${i + 1}`;
-    // Read, a site of a large file is let go at once: its raw data and its
-    // record are never all held together.
-    if (letGo) (raw as unknown[])[i] = null;
+  let n = 0;
+  for (const item of raw) {
+    const where = `lokalita ${++n}`;
     if (!isObject(item)) {
       refuse(`${where}: záznam není objekt`);
       continue;
@@ -318,7 +327,7 @@ export function* siteEntries(
  * as given (before they are read): the size of an import, told before it is
  * read.
  */
-export function newBoreholeCount(raw: readonly unknown[], siteIds: ReadonlySet<string>): number {
+export function newBoreholeCount(raw: Iterable<unknown>, siteIds: ReadonlySet<string>): number {
   let n = 0;
   for (const item of raw) {
     if (isObject(item) && !existingId(item, siteIds) && Array.isArray(item.boreholes)) n += item.boreholes.length;

@@ -17,9 +17,11 @@ namespace stralo::shell {
 namespace {
 
 constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
-// A part per this much text, and no more parts than cores to run them.
+// A part per this much text, and no more parts in hand at once than cores
+// to run them: a file of a few hundred megabytes is never held made ASCII
+// or in deflate's buffers whole.
 constexpr std::size_t kPartBytes = 2u << 20;
-constexpr std::size_t kMaxParts = 4;
+constexpr std::size_t kMaxThreads = 4;
 
 // One part of the text, made ASCII and deflated raw. Every part but the last
 // ends with a flush to a byte boundary and no final block, so the parts'
@@ -43,6 +45,8 @@ Part deflate_part(std::string_view text, bool last) {
   z.avail_out = static_cast<uInt>(part.deflated.size());
   const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
   part.deflated.resize(z.total_out);
+  // The buffer was made for the worst case; only the deflated bytes stay.
+  part.deflated.shrink_to_fit();
   deflateEnd(&z);
   // The output buffer holds the bound, so nothing else can stop it.
   if (status != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) throw std::bad_alloc();
@@ -54,12 +58,10 @@ Part deflate_part(std::string_view text, bool last) {
 // Where the text is cut into parts: at ASCII bytes, so that no character is
 // split between two parts.
 std::vector<std::string_view> parts_of(std::string_view text) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t count = std::clamp<std::size_t>(text.size() / kPartBytes, 1, std::min(kMaxParts, cores));
   std::vector<std::string_view> parts;
   std::size_t from = 0;
-  for (std::size_t k = 1; k < count; ++k) {
-    std::size_t cut = std::max(from, text.size() * k / count);
+  while (text.size() - from > kPartBytes) {
+    std::size_t cut = from + kPartBytes;
     while (cut < text.size() && static_cast<unsigned char>(text[cut]) >= 0x80) ++cut;
     parts.push_back(text.substr(from, cut - from));
     from = cut;
@@ -83,10 +85,12 @@ std::string pack_answer(std::string json) {
   if (is_packed(json)) return json;
   const std::vector<std::string_view> texts = parts_of(json);
   std::vector<Part> parts(texts.size());
-  {
-    // The first part on this thread, the others beside it.
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+  for (std::size_t first = 0; first < texts.size(); first += threads) {
+    const std::size_t end = std::min(texts.size(), first + threads);
+    // The first part of a round on this thread, the others beside it.
     std::vector<std::future<Part>> others;
-    for (std::size_t k = 1; k < texts.size(); ++k) {
+    for (std::size_t k = first + 1; k < end; ++k) {
       const bool last = k + 1 == texts.size();
       try {
         others.push_back(std::async(std::launch::async, deflate_part, texts[k], last));
@@ -95,8 +99,8 @@ std::string pack_answer(std::string json) {
         others.push_back(std::async(std::launch::deferred, deflate_part, texts[k], last));
       }
     }
-    parts[0] = deflate_part(texts[0], texts.size() == 1);
-    for (std::size_t k = 1; k < texts.size(); ++k) parts[k] = others[k - 1].get();
+    parts[first] = deflate_part(texts[first], first + 1 == texts.size());
+    for (std::size_t k = first + 1; k < end; ++k) parts[k] = others[k - first - 1].get();
   }
   std::size_t size = 10 + 8;
   for (const Part& p : parts) size += p.deflated.size();

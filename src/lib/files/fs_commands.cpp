@@ -115,6 +115,8 @@ std::optional<std::string> read_whole(const fs::path& path, std::uint64_t max_by
     return std::nullopt;
   }
   std::string out;
+  // A file of a known size is read into one buffer, not into ones doubling.
+  if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);

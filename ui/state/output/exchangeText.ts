@@ -3,7 +3,8 @@
 // the whole project, and an import hands its sites on in batches.
 import type { Borehole, Site } from '../../records/records';
 import type { Batch } from '../storage/storageAdapter';
-import { readSites, SiteReadError } from '../siteReader';
+import { lettingGo, readSites, SiteReadError } from '../siteReader';
+import { siteSpans } from './siteTexts';
 
 export const EXPORT_VERSION = 2;
 
@@ -99,9 +100,18 @@ export const tooLargeMessage = (): string => `soubor je příliš velký (nejvý
  * text can be let go before the sites are read.
  */
 export function exchangeSites(text: string): unknown[] {
+  return documentSites(withinSize(text));
+}
+
+/** The list of sites of an exchange file's text, a site at a time (see documentSiteList). */
+export function exchangeSiteList(text: string): SiteList {
+  return documentSiteList(withinSize(text));
+}
+
+function withinSize(text: string): string {
   // A character is at least one byte of the file.
   if (text.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
-  return documentSites(text);
+  return text;
 }
 
 /**
@@ -111,12 +121,50 @@ export function exchangeSites(text: string): unknown[] {
  * the file.
  */
 export function documentSites(text: string): unknown[] {
+  return sitesOf(JSON.parse(checkedBody(text)));
+}
+
+/** The document without a byte order mark, refused when nested deeper than any exchange file. */
+function checkedBody(text: string): string {
   const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
   if (jsonDepth(body, MAX_IMPORT_DEPTH) > MAX_IMPORT_DEPTH) throw new SiteReadError('soubor je příliš hluboce vnořený');
-  const doc: unknown = JSON.parse(body);
+  return body;
+}
+
+function sitesOf(doc: unknown): unknown[] {
   const sites = typeof doc === 'object' && doc !== null ? (doc as { sites?: unknown }).sites : undefined;
   if (!Array.isArray(sites)) throw new SiteReadError('soubor neobsahuje žádné lokality');
   return sites;
+}
+
+/** The entries of a document's list of sites, as parsed, each only as it is reached. */
+export interface SiteList {
+  /** Each entry, looked over: nothing of it is kept. */
+  peek(): Iterable<unknown>;
+  /** Each entry, once, to be read: the list holds none of it afterwards. */
+  take(): Iterable<unknown>;
+}
+
+/**
+ * The list of sites of an exchange file's document (see documentSites),
+ * parsed a site at a time where the document is of the usual shape (see
+ * siteSpans), else parsed whole. Every entry is parsed, and so checked,
+ * when the list is first looked over. Throws as documentSites does.
+ */
+export function documentSiteList(text: string): SiteList {
+  const body = checkedBody(text);
+  const found = siteSpans(body);
+  if (found === null) {
+    const list = sitesOf(JSON.parse(body));
+    return { peek: () => list, take: () => lettingGo(list) };
+  }
+  // Everything but the sites, and that it is a document with a list of them.
+  sitesOf(JSON.parse(found.rest));
+  const { spans } = found;
+  function* entries(): Generator<unknown> {
+    for (let k = 0; k < spans.length; k += 2) yield JSON.parse(body.slice(spans[k], spans[k + 1]));
+  }
+  return { peek: entries, take: entries };
 }
 
 /**

@@ -6,7 +6,7 @@
 import { newBoreholeCount, siteEntries, SiteReadError } from '../siteReader';
 import type { OpenedFile } from './files';
 import type { Site } from '../../records/records';
-import { documentSites, exchangeSites, importBatches, type ImportBatch } from './exchangeText';
+import { documentSiteList, exchangeSiteList, importBatches, type ImportBatch, type SiteList } from './exchangeText';
 
 export interface ImportRequest {
   source: OpenedFile;
@@ -43,28 +43,29 @@ async function packedAnswer(path: string): Promise<string> {
 
 /**
  * The file's list of sites. In the desktop window the host answers with the
- * file's document itself (fs_read_json), parsed here once: no quoted copy of
- * the whole file is made and then parsed a second time. The text is let go
- * once parsed, before the sites are read.
+ * file's document itself (fs_read_json), parsed here: no quoted copy of the
+ * whole file is made and then parsed a second time.
  */
-async function fileSites(source: OpenedFile): Promise<unknown[]> {
-  if ('text' in source) return exchangeSites(source.text);
-  return documentSites(source.reply.startsWith('@') ? await packedAnswer(source.reply.slice(1)) : source.reply);
+async function fileSiteList(source: OpenedFile): Promise<SiteList> {
+  if ('text' in source) return exchangeSiteList(source.text);
+  return documentSiteList(source.reply.startsWith('@') ? await packedAnswer(source.reply.slice(1)) : source.reply);
 }
 
 /**
- * The import's messages. Each site of the file is read only as the batches
- * reach it and is the page's once its batch is handed on: the reader never
- * holds the records of the whole file beside its parsed data.
+ * The import's messages. Each site of the file is parsed and read only as
+ * the batches reach it and is the page's once its batch is handed on: the
+ * reader never holds the file parsed whole, nor the records of all of it.
+ * The file is looked over once before, for its size and to find a fault in
+ * it before anything is stored.
  */
 export async function* readImport(request: ImportRequest): AsyncGenerator<ImportMessage> {
-  const raw = await fileSites(request.source);
+  const list = await fileSiteList(request.source);
   const siteIds = new Set(request.siteIds);
-  const total = newBoreholeCount(raw, siteIds);
+  const total = newBoreholeCount(list.peek(), siteIds);
   let added = 0;
   let skipped = 0;
   function* newSites(): Generator<Site> {
-    for (const site of siteEntries(raw, siteIds, new Set(request.takenIds), undefined, { letGo: true })) {
+    for (const site of siteEntries(list.take(), siteIds, new Set(request.takenIds))) {
       if (site === null) skipped++;
       else {
         added++;

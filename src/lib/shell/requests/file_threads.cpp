@@ -10,6 +10,7 @@
 #include "lib/bridge/bridge_message.hpp"
 #include "lib/files/database_guard.hpp"
 #include "lib/files/fs_commands.hpp"
+#include "lib/shell/free_memory.hpp"
 #include "lib/shell/requests/window_thread.hpp"
 
 namespace stralo::shell {
@@ -48,6 +49,8 @@ void read_file(const std::string& cmd, const json& args, const ReplyPtr& reply) 
   std::thread([path = *checked.path, limit = *max_bytes, as_json, reply]() mutable {
     Answer answer = as_json ? read_json_answer(path, limit) : read_text_answer(path, limit);
     if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
+    // Only the packed answer is kept; the file's text and its copies are gone.
+    hand_back_free_memory();
     on_window_thread([reply = std::move(reply), answer = std::move(answer)]() mutable {
       reply->answer(std::move(answer));
     });

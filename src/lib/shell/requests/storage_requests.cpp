@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/files/exchange_export.hpp"
+#include "lib/shell/free_memory.hpp"
 #include "lib/shell/requests/window_thread.hpp"
 
 namespace stralo::shell {
@@ -26,7 +27,15 @@ StorageWorker::Done answer_on_window_thread(ReplyPtr reply) {
 
 void post_storage_command(const std::string& cmd, const nlohmann::json& args, ReplyPtr reply) {
   if (!host().storage) return reply->answer(Answer::error(missing_state_text(cmd)));
-  host().storage->post(cmd, args, answer_on_window_thread(std::move(reply)));
+  StorageWorker::Done done = answer_on_window_thread(std::move(reply));
+  // An import has ended: its batches were read and staged on this thread.
+  if (cmd == "db_import_publish" || cmd == "db_import_abort") {
+    done = [answer = std::move(done)](CommandAnswer a) mutable {
+      hand_back_free_memory();
+      answer(std::move(a));
+    };
+  }
+  host().storage->post(cmd, args, std::move(done));
 }
 
 // The arguments and the path are checked here, where the scope lives; the
@@ -39,8 +48,10 @@ void export_exchange_file(const nlohmann::json& args, const ReplyPtr& reply) {
   if (!host().storage) return reply->answer(Answer::error(missing_state_text(EXPORT_FILE_COMMAND)));
   auto shared = std::make_shared<ExchangeExport>(std::move(request).value());
   host().storage->post_job(
-      [shared, path = *checked.path](DbState& db) {
+      [shared, path = *checked.path](DbState& db) mutable {
         auto failed = write_exchange_file(db, path, *shared);
+        shared.reset();
+        hand_back_free_memory();
         return failed ? CommandAnswer::error(*failed) : CommandAnswer::json("null");
       },
       answer_on_window_thread(reply));
