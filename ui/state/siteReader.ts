@@ -280,9 +280,9 @@ export function* lettingGo<T>(list: T[]): Generator<T> {
   }
 }
 
-/** True when the site's id names a site already there (see readSites). */
-function existingId(item: Record<string, unknown>, siteIds: ReadonlySet<string>): boolean {
-  return typeof item.id === 'string' && item.id !== '' && siteIds.has(wellFormed(item.id));
+/** True when a site's id as given names a site already there (see readSites). */
+export function existingSiteId(id: unknown, siteIds: ReadonlySet<string>): boolean {
+  return typeof id === 'string' && id !== '' && siteIds.has(wellFormed(id));
 }
 
 /**
@@ -311,7 +311,7 @@ export function* siteEntries(
       refuse(`${where}: pole „id“ má nesprávný typ`);
       id = undefined;
     }
-    if (existingId(item, siteIds)) {
+    if (existingSiteId(item.id, siteIds)) {
       yield null;
       continue;
     }
@@ -330,7 +330,7 @@ export function* siteEntries(
 export function newBoreholeCount(raw: Iterable<unknown>, siteIds: ReadonlySet<string>): number {
   let n = 0;
   for (const item of raw) {
-    if (isObject(item) && !existingId(item, siteIds) && Array.isArray(item.boreholes)) n += item.boreholes.length;
+    if (isObject(item) && !existingSiteId(item.id, siteIds) && Array.isArray(item.boreholes)) n += item.boreholes.length;
   }
   return n;
 }

@@ -3,8 +3,8 @@
 // the whole project, and an import hands its sites on in batches.
 import type { Borehole, Site } from '../../records/records';
 import type { Batch } from '../storage/storageAdapter';
-import { lettingGo, readSites, SiteReadError } from '../siteReader';
-import { siteSpans } from './siteTexts';
+import { existingSiteId, lettingGo, newBoreholeCount, readSites, SiteReadError } from '../siteReader';
+import { siteShape, siteSpans } from './siteTexts';
 
 export const EXPORT_VERSION = 2;
 
@@ -137,34 +137,43 @@ function sitesOf(doc: unknown): unknown[] {
   return sites;
 }
 
-/** The entries of a document's list of sites, as parsed, each only as it is reached. */
+/** The entries of a document's list of sites, each parsed only as it is reached. */
 export interface SiteList {
-  /** Each entry, looked over: nothing of it is kept. */
-  peek(): Iterable<unknown>;
-  /** Each entry, once, to be read: the list holds none of it afterwards. */
+  /** How many boreholes the sites not among `siteIds` list (see newBoreholeCount). */
+  newBoreholes(siteIds: ReadonlySet<string>): number;
+  /** Each entry as parsed, once, to be read: the list holds none of it afterwards. */
   take(): Iterable<unknown>;
 }
 
 /**
  * The list of sites of an exchange file's document (see documentSites),
  * parsed a site at a time where the document is of the usual shape (see
- * siteSpans), else parsed whole. Every entry is parsed, and so checked,
- * when the list is first looked over. Throws as documentSites does.
+ * siteSpans), else parsed whole. Throws as documentSites does, at once for
+ * a fault outside the sites and as it is reached for one inside a site.
  */
 export function documentSiteList(text: string): SiteList {
   const body = checkedBody(text);
   const found = siteSpans(body);
   if (found === null) {
     const list = sitesOf(JSON.parse(body));
-    return { peek: () => list, take: () => lettingGo(list) };
+    return { newBoreholes: (siteIds) => newBoreholeCount(list, siteIds), take: () => lettingGo(list) };
   }
   // Everything but the sites, and that it is a document with a list of them.
   sitesOf(JSON.parse(found.rest));
   const { spans } = found;
-  function* entries(): Generator<unknown> {
-    for (let k = 0; k < spans.length; k += 2) yield JSON.parse(body.slice(spans[k], spans[k + 1]));
-  }
-  return { peek: entries, take: entries };
+  return {
+    newBoreholes(siteIds) {
+      let n = 0;
+      for (let k = 0; k < spans.length; k += 2) {
+        const { id, boreholes } = siteShape(body, spans[k], spans[k + 1]);
+        if (!existingSiteId(id, siteIds)) n += boreholes;
+      }
+      return n;
+    },
+    *take() {
+      for (let k = 0; k < spans.length; k += 2) yield JSON.parse(body.slice(spans[k], spans[k + 1]));
+    },
+  };
 }
 
 /**

@@ -3,7 +3,7 @@
 // the desktop window, packed when long), parsed and read into complete sites
 // in a worker, which hands them on in batches. Without workers (tests) the
 // same runs in place.
-import { newBoreholeCount, siteEntries, SiteReadError } from '../siteReader';
+import { siteEntries, SiteReadError } from '../siteReader';
 import type { OpenedFile } from './files';
 import type { Site } from '../../records/records';
 import { documentSiteList, exchangeSiteList, importBatches, type ImportBatch, type SiteList } from './exchangeText';
@@ -55,13 +55,12 @@ async function fileSiteList(source: OpenedFile): Promise<SiteList> {
  * The import's messages. Each site of the file is parsed and read only as
  * the batches reach it and is the page's once its batch is handed on: the
  * reader never holds the file parsed whole, nor the records of all of it.
- * The file is looked over once before, for its size and to find a fault in
- * it before anything is stored.
+ * Its size is told from the file's text before any site is read.
  */
 export async function* readImport(request: ImportRequest): AsyncGenerator<ImportMessage> {
   const list = await fileSiteList(request.source);
   const siteIds = new Set(request.siteIds);
-  const total = newBoreholeCount(list.peek(), siteIds);
+  const total = list.newBoreholes(siteIds);
   let added = 0;
   let skipped = 0;
   function* newSites(): Generator<Site> {

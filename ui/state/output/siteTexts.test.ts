@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { documentPieces, documentSiteList, documentSites } from './exchangeText';
 import { siteSpans } from './siteTexts';
+import { newBoreholeCount } from '../siteReader';
 
 const outcome = (read: () => unknown): unknown => {
   try {
@@ -33,7 +34,6 @@ describe('the sites of a document, a site at a time', () => {
     ['a document cut short', '{"sites": [{"id": "a"}'],
     ['a bare word among the sites', '{"sites": [nul]}'],
   ])('%s', (_what, text) => {
-    expect(outcome(() => [...documentSiteList(text).peek()])).toEqual(outcome(() => documentSites(text)));
     expect(outcome(() => [...documentSiteList(text).take()])).toEqual(outcome(() => documentSites(text)));
   });
 
@@ -43,5 +43,20 @@ describe('the sites of a document, a site at a time', () => {
     expect(found.spans).toHaveLength(4);
     expect(JSON.parse(found.rest)).toEqual({ app: 'Stralo', version: 2, sites: [], options: { x: 1 } });
     expect(JSON.parse(text.slice(found.spans[2], found.spans[3]))).toEqual(site);
+  });
+
+  // The size of an import is told from the text as a parse of each site would tell it.
+  it.each([
+    ['plain sites', '{"sites": [{"id": "a", "boreholes": [{}, {}]}, {"boreholes": [{"layers": [[1, 2], {"x": "]"}]}]}]}'],
+    ['a site already there', '{"sites": [{"id": "old", "boreholes": [{}, {}, {}]}, {"id": "new", "boreholes": [{}]}]}'],
+    ['an id with escapes', '{"sites": [{"id": "\\u006fld", "boreholes": [{}]}, {"id": "o\\"ld", "boreholes": [{}]}]}'],
+    ['keys given twice', '{"sites": [{"boreholes": [{}], "id": "x", "boreholes": [{}, {}], "id": "old"}, {"id": "old", "id": "y", "boreholes": [{}]}]}'],
+    ['no list of boreholes', '{"sites": [{"id": "a", "boreholes": {}}, {"id": "b", "boreholes": null}, {"id": "c"}, 7, []]}'],
+    ['empty lists', '{"sites": [{"boreholes": []}, {"boreholes": [ ]}]}'],
+    ['an id that is no text', '{"sites": [{"id": 5, "boreholes": [{}]}]}'],
+  ])('%s: the boreholes to import are counted from the text', (_what, text) => {
+    const existing = new Set(['old']);
+    expect(siteSpans(text)).not.toBeNull();
+    expect(documentSiteList(text).newBoreholes(existing)).toBe(newBoreholeCount(documentSites(text), existing));
   });
 });

@@ -119,3 +119,51 @@ export function siteSpans(t: string): SiteSpans | null {
   if (list === null) return null;
   return { rest: t.slice(0, list.start) + '[]' + t.slice(list.end), spans: list.spans };
 }
+
+/** How many entries the list that opens at `i` has, as its separators tell. */
+function entryCount(t: string, i: number): number {
+  let n = 0;
+  i = skipSpace(t, i + 1);
+  while (t.charCodeAt(i) !== CLOSE_BRACKET) {
+    const end = valueEnd(t, i);
+    if (end <= i) break;
+    n++;
+    i = skipSpace(t, end);
+    if (t.charCodeAt(i) !== COMMA) break;
+    i = skipSpace(t, i + 1);
+  }
+  return n;
+}
+
+/**
+ * What the site entry between `start` and `end` says of itself without
+ * being parsed: its id (a string, else undefined) and how many boreholes
+ * it lists. The size of an import, told before any site of it is read; a
+ * broken entry says what it can, and its parse then fails the import.
+ */
+export function siteShape(t: string, start: number, end: number): { id: unknown; boreholes: number } {
+  let id: unknown;
+  let boreholes = 0;
+  let i = skipSpace(t, start);
+  if (t.charCodeAt(i) !== OPEN_BRACE) return { id, boreholes };
+  i = skipSpace(t, i + 1);
+  while (i < end && t.charCodeAt(i) === QUOTE) {
+    const keyEnd = stringEnd(t, i);
+    if (keyEnd < 0 || keyEnd > end) break;
+    const key = t.slice(i + 1, keyEnd - 1);
+    i = skipSpace(t, keyEnd);
+    if (t.charCodeAt(i) !== COLON) break;
+    i = skipSpace(t, i + 1);
+    const valueAt = i;
+    const first = t.charCodeAt(i);
+    const valueStop = valueEnd(t, i);
+    if (valueStop <= i || valueStop > end) break;
+    // A repeated key counts as its last, as in a parse.
+    if (key === 'id') id = first === QUOTE ? (JSON.parse(t.slice(valueAt, valueStop)) as string) : undefined;
+    else if (key === 'boreholes') boreholes = first === OPEN_BRACKET ? entryCount(t, valueAt) : 0;
+    i = skipSpace(t, valueStop);
+    if (t.charCodeAt(i) !== COMMA) break;
+    i = skipSpace(t, i + 1);
+  }
+  return { id, boreholes };
+}
