@@ -19,8 +19,9 @@
 //     question to the next frame, and the longest time without a frame from
 //     OK until 2 s later (the save pass that follows included).
 // Run by scripts/bench. BIG_EXCHANGE_PARTS (e.g. "export,import,delete")
-// runs a part of it, BIG_EXCHANGE_SITES (e.g. "1000") some of the sizes.
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+// runs a part of it, BIG_EXCHANGE_SITES (e.g. "1000") some of the sizes,
+// BIG_EXCHANGE_IMPORT_RUNS how many times the import runs (3).
+import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
@@ -33,6 +34,7 @@ import { installKeyProbe, keySamples, figuresOf, sendKeys } from './keyTiming.mj
 const PARTS = new Set((process.env.BIG_EXCHANGE_PARTS ?? 'search,export,import,delete').split(','));
 const SIZES = (process.env.BIG_EXCHANGE_SITES ?? '300,1000').split(',').map(Number);
 const SEARCH_RUNS = 3;
+const IMPORT_RUNS = Number(process.env.BIG_EXCHANGE_IMPORT_RUNS ?? 3);
 const KEYS = ['s', 't', 'e', 'r', 'k', 'space', 's', 'e', 'd', 'y'];
 const SETTLE_MS = 2000;
 // Memory handed back after an export is judged this long after it.
@@ -227,7 +229,6 @@ async function importInto(dir, file) {
     while (!(alert = await app.evaluate(() => window.__alerts[0] ?? null))) {
       peak = Math.max(peak, programPss(pid));
       peaks.sample();
-      if (process.env.TRACE) console.error('T', Date.now() - clicked, pssOf(pid).toFixed(0), pssOf(childPid(pid, WEB_PROCESS)).toFixed(0), await app.evaluate(() => document.querySelector('.count')?.textContent + ' | ' + (document.querySelector('[role=status], .status, .progress')?.textContent ?? '')));
       if (Date.now() - clicked > LOAD_MS) throw new Error('the import did not end');
       await sleep(PSS_EVERY_MS);
     }
@@ -332,16 +333,29 @@ async function sizePart(sites) {
       line(`export ${n}: PSS 10 s after, against before`, (ex.after10 - ex.before).toFixed(1), 'MiB', '<= 10');
     }
     if (PARTS.has('import')) {
-      const im = await importInto(emptyDir, file);
-      const atStart = await loadedPss(emptyDir, last);
-      line(`import ${n}: longest time without a frame while storing`, im.storeGap.toFixed(0), 'ms', '<= 200');
-      line(`import ${n}: longest time without a frame while showing`, im.showGap.toFixed(0), 'ms', '<= 200');
-      line(`import ${n}: menu to the first site shown`, im.stored.toFixed(0), 'ms', '');
-      line(`import ${n}: menu to message`, im.message.toFixed(0), 'ms', '');
-      line(`import ${n}: boreholes in the file when "${im.text}" showed`, im.inFile, '', String(sites * 10));
-      line(`import ${n}: PSS of the same data loaded at start`, atStart.toFixed(0), 'MiB', '');
-      line(`import ${n}: PSS peak / loaded at start`, (im.peak / atStart).toFixed(2), 'x', '<= 1.50');
-      line(`import ${n}: PSS 2 s after / loaded at start`, (im.after / atStart).toFixed(2), 'x', 'close to 1');
+      // An import's peak memory and its longest gaps depend on when the
+      // web view collects its garbage: the median of a few runs is told,
+      // and the worst of them beside it.
+      const runs = [];
+      for (let r = 0; r < IMPORT_RUNS; r++) {
+        rmSync(emptyDir, { recursive: true, force: true });
+        mkdirSync(emptyDir);
+        runs.push(await importInto(emptyDir, file));
+      }
+      const starts = [];
+      for (let r = 0; r < IMPORT_RUNS; r++) starts.push(await loadedPss(emptyDir, last));
+      const atStart = median(starts);
+      const of = (key) => runs.map((run) => run[key]);
+      const told = (name, values, digits, unit, target) =>
+        line(`${name} (median of ${runs.length}; worst ${Math.max(...values).toFixed(digits)})`, median(values).toFixed(digits), unit, target);
+      told(`import ${n}: longest time without a frame while storing`, of('storeGap'), 0, 'ms', '<= 200');
+      told(`import ${n}: longest time without a frame while showing`, of('showGap'), 0, 'ms', '<= 200');
+      line(`import ${n}: menu to the first site shown (median)`, median(of('stored')).toFixed(0), 'ms', '');
+      line(`import ${n}: menu to message (median)`, median(of('message')).toFixed(0), 'ms', '');
+      for (const run of runs) line(`import ${n}: boreholes in the file when "${run.text}" showed`, run.inFile, '', String(sites * 10));
+      line(`import ${n}: PSS of the same data loaded at start (median of ${starts.length})`, atStart.toFixed(0), 'MiB', '');
+      told(`import ${n}: PSS peak / loaded at start`, of('peak').map((p) => p / atStart), 2, 'x', '<= 1.50');
+      line(`import ${n}: PSS 2 s after / loaded at start (median)`, (median(of('after')) / atStart).toFixed(2), 'x', 'close to 1');
     }
     if (PARTS.has('delete')) {
       const del = await deleteFirstSite(hugeDir, last);
