@@ -49,11 +49,11 @@ void read_file(const std::string& cmd, const json& args, const ReplyPtr& reply) 
   std::thread([path = *checked.path, limit = *max_bytes, as_json, reply]() mutable {
     Answer answer = as_json ? read_json_answer(path, limit) : read_text_answer(path, limit);
     if (answer.ok) answer.text = sendable_answer(std::move(answer.text));
-    // Only the packed answer is kept; the file's text and its copies are gone.
-    hand_back_free_memory();
     on_window_thread([reply = std::move(reply), answer = std::move(answer)]() mutable {
       reply->answer(std::move(answer));
     });
+    // Only the packed answer is kept; the file's text and its copies are gone.
+    hand_back_free_memory();
   }).detach();
 }
 

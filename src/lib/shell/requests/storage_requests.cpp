@@ -31,8 +31,8 @@ void post_storage_command(const std::string& cmd, const nlohmann::json& args, Re
   // An import has ended: its batches were read and staged on this thread.
   if (cmd == "db_import_publish" || cmd == "db_import_abort") {
     done = [answer = std::move(done)](CommandAnswer a) mutable {
-      hand_back_free_memory();
       answer(std::move(a));
+      hand_back_free_memory();
     };
   }
   host().storage->post(cmd, args, std::move(done));
