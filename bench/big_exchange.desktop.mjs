@@ -16,8 +16,9 @@
 //     the message showed, the peak PSS from the click until 2 s after the
 //     message, and PSS 2 s after, against the same data loaded at start;
 //   - "Smazat lokalitu" of the first site (10 boreholes): from OK in the
-//     question to the next frame, and the longest time without a frame from
-//     OK until 2 s later (the save pass that follows included).
+//     question to the next frame, from the click until the save pass that
+//     follows has the deletion in the file (sqlite3 asked every 50 ms), and
+//     the longest time without a frame from OK until 2 s after that.
 // Run by scripts/bench. BIG_EXCHANGE_PARTS (e.g. "export,import,delete")
 // runs a part of it, BIG_EXCHANGE_SITES (e.g. "1000") some of the sizes,
 // BIG_EXCHANGE_IMPORT_RUNS how many times the import runs (3).
@@ -267,8 +268,16 @@ async function loadedPss(dir, name) {
   }
 }
 
-/** Deletes the first site of the list (the one selected at start), answering OK at once. */
-async function deleteFirstSite(dir, name) {
+const sitesInFile = (db) => Number(execFileSync('sqlite3', [db, 'SELECT count(*) FROM sites'], { encoding: 'utf8' }).trim());
+
+/**
+ * Deletes the first site of the list (the one selected at start), answering
+ * OK at once, and waits for the save pass that follows: it writes the later
+ * sites' new positions and then the deletion, so the file holds one site
+ * less once the pass is through.
+ */
+async function deleteFirstSite(dir, name, sites) {
+  const db = join(dir, 'stralo.db');
   const app = await started(dir, name);
   try {
     await installFrameProbe(app);
@@ -280,14 +289,20 @@ async function deleteFirstSite(dir, name) {
       return true;
     });
     const on = await framesOn(app);
+    const clicked = Date.now();
     await app.clickText('button', 'Smazat lokalitu');
     await app.waitFor(() => window.__okAt !== undefined);
+    while (sitesInFile(db) !== sites - 1) {
+      if (Date.now() - clicked > LOAD_MS) throw new Error('the deletion did not reach the file');
+      await sleep(PSS_EVERY_MS);
+    }
+    const inFile = Date.now() - clicked;
     await sleep(SETTLE_MS);
     const { gaps } = await framesOff(app);
     const ok = await app.evaluate(() => window.__okAt);
     logGaps('delete', gaps, on);
     const next = gaps.find(([, end]) => end >= ok);
-    return { toFrame: next ? next[1] - ok : NaN, gap: longestGap(gaps, ok) };
+    return { toFrame: next ? next[1] - ok : NaN, gap: longestGap(gaps, ok), inFile };
   } finally {
     await app.stop();
   }
@@ -358,8 +373,9 @@ async function sizePart(sites) {
       line(`import ${n}: PSS 2 s after / loaded at start (median)`, (median(of('after')) / atStart).toFixed(2), 'x', 'close to 1');
     }
     if (PARTS.has('delete')) {
-      const del = await deleteFirstSite(hugeDir, last);
+      const del = await deleteFirstSite(hugeDir, last, sites);
       line(`delete a site of 10 boreholes among ${n}: OK to the next frame`, del.toFrame.toFixed(0), 'ms', '');
+      line(`delete a site of 10 boreholes among ${n}: click to the deletion in the file (save pass included)`, del.inFile, 'ms', '');
       line(`delete a site of 10 boreholes among ${n}: longest time without a frame`, del.gap.toFixed(0), 'ms', '<= 100');
     }
   } finally {

@@ -52,6 +52,7 @@ const instant = {
   info: async () => { calls.n++; return { path: 'bench', nextToExe: false, sqliteVersion: '-', schemaVersion: 1, sites: 0, boreholes: 0, layers: 0, inUserFolder: false }; },
   loadAll: async () => { calls.n++; return []; },
   saveSite: async () => { calls.n++; },
+  saveSites: async () => { calls.n++; },
   saveBorehole: async () => { calls.n++; },
   deleteSite: async () => { calls.n++; },
   deleteBorehole: async () => { calls.n++; },

@@ -1,7 +1,8 @@
 // A career's data in the desktop program: 100 sites of 10 boreholes with 50
 // layers each, written once through stralo-cmd. Typing in one borehole
 // reaches the file, and exporting everything then importing it into an
-// empty database gives the same rows. The files are read with stralo-cmd
+// empty database gives the same rows; deleting the first site moves the
+// others up with one command. The files are read with stralo-cmd
 // after the program has exited. The quick search finds a layer among them.
 // What the user does before every layer of 3,000 boreholes has come loses
 // nothing.
@@ -162,6 +163,38 @@ describe('desktop program with 1,000 boreholes', () => {
     } finally {
       rmSync(emptyDir, { recursive: true, force: true });
     }
+  });
+
+  test('deleting the first site stores the later sites at their new places with one command, not one per site', async () => {
+    const before = await storedRows(db);
+    // The overview, not the tab the test before left open.
+    await runCommands(db, [JSON.stringify({ cmd: 'db_set_setting', args: { key: 'session', value: '{"tabs":[],"active":null}' } })]);
+    const app = await startStralo({ db, dir });
+    try {
+      await app.waitFor(() => document.querySelector('.count')?.textContent.includes('100 z 100 lokalit'), { timeoutMs: LOAD_MS });
+      await app.evaluate(() => {
+        const handler = window.webkit.messageHandlers.stralo;
+        const post = handler.postMessage.bind(handler);
+        window.__sent = [];
+        handler.postMessage = (message) => {
+          if (message.startsWith('{')) window.__sent.push(JSON.parse(message).cmd);
+          return post(message);
+        };
+        return true;
+      });
+      await app.clickText('button', 'Smazat lokalitu');
+      const question = await app.alertText();
+      assert.ok(question.startsWith(`Smazat lokalitu „${before[0].name}“ a všech 10 vrtů`), question);
+      await app.acceptAlert();
+      await until(() => sql(db, 'SELECT count(*) FROM sites') === '99');
+      const sent = await app.evaluate(() => window.__sent.filter((cmd) => cmd.startsWith('db_save') || cmd.startsWith('db_delete')));
+      assert.deepEqual(sent, ['db_save_sites', ...Array(10).fill('db_delete_borehole'), 'db_delete_site']);
+    } finally {
+      await app.stop();
+    }
+    const after = await storedRows(db);
+    assert.deepEqual(after, before.slice(1));
+    assert.equal(sql(db, 'SELECT group_concat(position) FROM (SELECT position FROM sites ORDER BY position)'), Array.from({ length: 99 }, (_, i) => i).join(','));
   });
 });
 

@@ -200,6 +200,10 @@ Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std:
     return tx.commit();
 }
 
+Status save_sites(Connection& conn, const std::vector<SiteAt>& sites) {
+    return save_batch(conn, sites, {});
+}
+
 // Both deletes read before their first write. When another connection holds
 // the write lock, SQLite cannot upgrade that read transaction and reports
 // "database is locked" at once rather than after the busy timeout; the

@@ -42,6 +42,11 @@ struct BoreholeAt {
 Status save_batch(Connection& conn, const std::vector<SiteAt>& sites, const std::vector<BoreholeAt>& boreholes,
                   std::string_view schema = "main");
 
+// Writes each site as save_site does, all in one transaction: either every
+// site is stored or none is. One call for many sites spares a write (and a
+// sync of the file) per site when their positions all shift at once.
+Status save_sites(Connection& conn, const std::vector<SiteAt>& sites);
+
 // Deleting an id that is not stored succeeds and writes nothing.
 Status delete_site(Connection& conn, std::string_view id);
 Status delete_borehole(Connection& conn, std::string_view id);

@@ -22,6 +22,7 @@ enum class Command {
     info,
     load_all,
     save_site,
+    save_sites,
     save_borehole,
     delete_site,
     delete_borehole,
@@ -37,6 +38,7 @@ std::optional<Command> find_command(std::string_view name) {
     if (name == "db_info") return Command::info;
     if (name == "db_load_all") return Command::load_all;
     if (name == "db_save_site") return Command::save_site;
+    if (name == "db_save_sites") return Command::save_sites;
     if (name == "db_save_borehole") return Command::save_borehole;
     if (name == "db_delete_site") return Command::delete_site;
     if (name == "db_delete_borehole") return Command::delete_borehole;
@@ -191,6 +193,11 @@ CommandAnswer run_command(Command command, DbState& db, std::string_view name, c
             return null_or_error(db.run_locked(
                 [&](db::Connection& c) { return db::save_site(c, site.value(), position.value()); }));
         }
+        case Command::save_sites: {
+            Result<std::vector<db::SiteAt>> sites = args.list<db::SiteAt>("sites", site_at);
+            if (!sites) return fail(sites.error());
+            return null_or_error(db.run_locked([&](db::Connection& c) { return db::save_sites(c, sites.value()); }));
+        }
         case Command::save_borehole: {
             Result<std::string> site_id = args.text("siteId");
             if (!site_id) return fail(site_id.error());
@@ -270,6 +277,7 @@ bool is_storage_command(std::string_view name) { return find_command(name).has_v
 bool is_storage_write_command(std::string_view name) {
     switch (find_command(name).value_or(Command::info)) {
         case Command::save_site:
+        case Command::save_sites:
         case Command::save_borehole:
         case Command::import_begin:
         case Command::import_stage:

@@ -41,7 +41,7 @@ CommandAnswer ok(const std::string& text) { return CommandAnswer::json(text); }
 CommandAnswer err(const std::string& text) { return CommandAnswer::error(text); }
 
 TEST_F(Commands, ServesExactlyTheStorageNames) {
-    const char* served[] = {"db_info",          "db_load_all",        "db_save_site",   "db_save_borehole",
+    const char* served[] = {"db_info",          "db_load_all",        "db_save_site",   "db_save_sites",   "db_save_borehole",
                             "db_delete_site",   "db_delete_borehole", "db_get_setting", "db_set_setting",
                             "db_import_begin",  "db_import_stage",    "db_import_publish", "db_import_abort"};
     for (const char* name : served) {
@@ -95,6 +95,19 @@ TEST_F(Commands, MalformedArgumentsAreRejectedBeforeTheDatabase) {
          R"(invalid args `site` for command `db_save_site`: invalid type: string "a", expected f64)"},
         {"db_save_site", R"({"site":["s",1],"position":0})",
          "invalid args `site` for command `db_save_site`: invalid type: integer `1`, expected a string"},
+        {"db_save_sites", "{}",
+         "invalid args `sites` for command `db_save_sites`: command db_save_sites missing required key sites"},
+        {"db_save_sites", R"({"sites":{"site":{"id":"s"},"position":0}})",
+         "invalid args `sites` for command `db_save_sites`: invalid type: map, expected a sequence"},
+        {"db_save_sites", R"({"sites":[{"site":{"id":"s"},"position":0},{"site":{"id":"t"}}]})",
+         "invalid args `sites` for command `db_save_sites`: item 1: invalid args `position` for command `db_save_sites`: "
+         "command db_save_sites missing required key position"},
+        {"db_save_sites", R"({"sites":[{"site":{"id":"s"},"position":3.0}]})",
+         "invalid args `sites` for command `db_save_sites`: item 0: invalid args `position` for command `db_save_sites`: "
+         "invalid type: floating point `3.0`, expected i64"},
+        {"db_save_sites", R"({"sites":[{"site":["s",1],"position":0}]})",
+         "invalid args `sites` for command `db_save_sites`: item 0: invalid args `site` for command `db_save_sites`: "
+         "invalid type: integer `1`, expected a string"},
         {"db_save_borehole", R"({"siteId":null,"borehole":5})",
          "invalid args `siteId` for command `db_save_borehole`: invalid type: null, expected a string"},
         {"db_save_borehole", R"({"borehole":{}, "position":0})",
@@ -233,6 +246,20 @@ TEST_F(Commands, MissingListKeyEmptiesTheStoredListAndPositionalSitesSave) {
                                                b.name = "V-1";
                                                return b;
                                            }())).dump());
+}
+
+// Sites in either form, each at its position; an empty list does nothing.
+TEST_F(Commands, SitesAreSavedTogether) {
+    save_site("a", 0);
+    EXPECT_EQ(call("db_save_sites", R"({"sites":[]})"), ok("null"));
+    EXPECT_EQ(call("db_save_sites", R"({"sites":[{"site":{"id":"b","name":"Hráz"},"position":-1},)"
+                                    R"({"site":["c","Z-1","Jez","","","","","","",null,null,null,null],"position":1}]})"),
+              ok("null"));
+    json sites = json::parse(load_all());
+    std::vector<std::string> names;
+    for (const auto& s : sites) names.push_back(s["id"].get<std::string>() + ":" + s["name"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"b:Hráz", "a:", "c:Jez"}));
+    EXPECT_EQ(sites[2]["origin"], "local");
 }
 
 TEST_F(Commands, StorageFailureAnswersItsTextAndKeepsTheLockUsable) {

@@ -34,6 +34,7 @@ TEST_F(DatabaseFile, DeletedRefusesEveryWriteAndSaysSo) {
         const char* args;
     };
     for (const Write& w : {Write{"db_save_site", R"({"site":{"id":"s2"},"position":1})"},
+                           Write{"db_save_sites", R"({"sites":[]})"},
                            Write{"db_save_borehole", R"({"siteId":"s1","borehole":{"id":"b1"},"position":0})"},
                            Write{"db_import_begin", "{}"},
                            Write{"db_import_stage", R"({"importId":"i1","sites":[],"boreholes":[]})"},

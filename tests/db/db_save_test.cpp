@@ -148,6 +148,44 @@ TEST_F(Save, BoreholesWithTheSameNameAreDistinctRecords) {
     EXPECT_EQ(q("SELECT count(*) FROM boreholes WHERE name = 'HV-1'"), "2");
 }
 
+// Many sites in one call: each stored as save_site would, at its own
+// position, with its tombstone gone; an empty list writes nothing.
+TEST_F(Save, SitesAreStoredTogetherAtTheirPositions) {
+    const char* ids[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i) site(make_site(ids[i], ids[i]), i);
+    ASSERT_TRUE(delete_site(conn_, "d").ok());
+    sql(conn_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    const FileSnapshot before = snapshot(path_);
+    ASSERT_TRUE(save_sites(conn_, {}).ok());
+    EXPECT_TRUE(snapshot(path_) == before) << "an empty list changed the file";
+
+    // As after deleting "a": the later sites move up by one.
+    ASSERT_TRUE(save_sites(conn_, {{make_site("b", "druhá"), 0}, {make_site("c", "c"), 1}, {make_site("d", "d"), 2}}).ok());
+    EXPECT_EQ(q("SELECT id || ':' || name || ':' || position FROM sites ORDER BY id"), "a:a:0|b:druhá:0|c:c:1|d:d:2");
+    EXPECT_EQ(tombstones(), "");
+    EXPECT_FALSE(conn_.in_transaction());
+}
+
+// One site the file refuses keeps every other site of the call out too.
+TEST_F(Save, OneRefusedSiteLeavesTheFileAsItWas) {
+    site(make_site("a", "a"), 0);
+    site(make_site("b", "b"), 1);
+    ASSERT_TRUE(delete_site(conn_, "b").ok());
+    sql(conn_,
+        "CREATE TRIGGER refuse_site BEFORE INSERT ON sites WHEN NEW.name = 'vadná' "
+        "BEGIN SELECT RAISE(ABORT, 'site refused'); END");
+    sql(conn_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::string before_rows = loaded();
+    const FileSnapshot before = snapshot(path_);
+
+    auto st = save_sites(conn_, {{make_site("a", "změněná"), 5}, {make_site("b", "b"), 6}, {make_site("c", "vadná"), 7}});
+    EXPECT_EQ(st.ok() ? "ok" : st.message(), "site refused");
+    EXPECT_FALSE(conn_.in_transaction());
+    EXPECT_TRUE(snapshot(path_) == before) << "the refused call changed the file";
+    EXPECT_EQ(loaded(), before_rows);
+    EXPECT_EQ(tombstones(), "site:b:NULL");
+}
+
 // ---- failures leave exactly the previous file --------------------------
 
 struct SaveFault {
@@ -252,6 +290,7 @@ TEST_F(Save, FailingBeginRunsNothingAndLeavesTheOpenTransaction) {
         {"save_borehole", [](Connection& c) { return save_borehole(c, "s", changed_b1(), 0); }},
         {"delete_borehole", [](Connection& c) { return delete_borehole(c, "b1"); }},
         {"delete_site", [](Connection& c) { return delete_site(c, "s"); }},
+        {"save_sites", [](Connection& c) { return save_sites(c, {{make_site("s", "jiná"), 1}}); }},
     };
     for (const Call& call : calls) {
         sql(conn_, "BEGIN");

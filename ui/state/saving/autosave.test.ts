@@ -102,8 +102,8 @@ describe('start-up load', () => {
     const calls = callsFrom(fake);
     await autosave(store);
     expect(calls()).toEqual([
-      'saveSite Bytový dům Libeň@0', 'saveBorehole J-1@0', 'saveBorehole J-2@1',
-      'saveSite Monitoring skládky Kladno@1', 'saveBorehole HV-1@0',
+      'saveSites Bytový dům Libeň@0 Monitoring skládky Kladno@1',
+      'saveBorehole J-1@0', 'saveBorehole J-2@1', 'saveBorehole HV-1@0',
       'setSetting options', 'setSetting templates', 'setSetting session',
       'info',
     ]);
@@ -527,7 +527,36 @@ describe('save passes', () => {
     const calls = callsFrom(fake);
     store.addSite();
     await autosave(store);
-    expect(calls()).toEqual(['saveSite Nová lokalita@0', 'saveSite Alfa@1', 'saveSite Beta@2', 'info']);
+    expect(calls()).toEqual(['saveSites Nová lokalita@0 Alfa@1 Beta@2', 'info']);
+  });
+
+  it.each([
+    ['one site is refused', (line: string) => (line.includes('Alfa@1') ? new Error('CHECK constraint failed') : null),
+      ['saveSites Nová lokalita@0 Alfa@1 Beta@2', 'saveSite Nová lokalita@0', 'saveSite Alfa@1', 'saveSite Beta@2', 'info'],
+      'lokalita „Alfa“: CHECK constraint failed', ['Alfa@0', 'Nová lokalita@0', 'Beta@2'],
+      ['saveSite Alfa@1']],
+    ['the file is locked', () => new Error('database is locked'),
+      ['saveSites Nová lokalita@0 Alfa@1 Beta@2'],
+      'database is locked', ['Alfa@0', 'Beta@1'],
+      ['saveSites Nová lokalita@0 Alfa@1 Beta@2']],
+  ])('when %s, the sites written together go one by one or not at all, and the retry writes exactly the rest', async (_what, refuse, tried, error, stored, retried) => {
+    const { fake, store } = await loaded();
+    const calls = callsFrom(fake);
+    store.addSite();
+    fake.failWhen = refuse;
+    await autosave(store);
+    expect(calls()).toEqual(tried);
+    expect(store.save).toMatchObject({ status: 'error', error });
+    const sites = () => [...fake.sites.values()].sort((a, b) => a.position - b.position).map((s) => `${s.site.name}@${s.position}`);
+    expect(sites()).toEqual(stored);
+
+    fake.failWhen = null;
+    const before = calls().length;
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
+    await idle(store);
+    expect(calls().slice(before)).toEqual([...retried, 'info']);
+    expect(sites()).toEqual(['Nová lokalita@0', 'Alfa@1', 'Beta@2']);
+    expect(store.save.status).toBe('saved');
   });
 
   it('deletes the boreholes of a deleted site one by one, then the site, after the writes', async () => {
@@ -607,7 +636,7 @@ describe('save passes', () => {
     fake.failWhen = (line) => (line === 'saveBorehole A-2@1' ? new Error('UNIQUE constraint failed: layers.id') : null);
     await autosave(store);
     expect(calls()).toEqual([
-      'saveSite Alfa@0', 'saveBorehole A-1@0', 'saveBorehole A-2@1', 'saveSite Beta@1', 'saveBorehole B-1@0',
+      'saveSites Alfa@0 Beta@1', 'saveBorehole A-1@0', 'saveBorehole A-2@1', 'saveBorehole B-1@0',
       'setSetting options', 'info',
     ]);
     expect(store.save).toEqual({
@@ -622,20 +651,20 @@ describe('save passes', () => {
 
     // The retry, without any further change, sends exactly what is still unsaved.
     await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS - 10);
-    expect(calls()).toHaveLength(7);
+    expect(calls()).toHaveLength(6);
     await vi.advanceTimersByTimeAsync(10);
     await idle(store);
-    expect(calls().slice(7)).toEqual(['saveBorehole A-2@1']);
+    expect(calls().slice(6)).toEqual(['saveBorehole A-2@1']);
     expect(store.save.status).toBe('error');
 
     fake.failWhen = null;
     await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
     await idle(store);
-    expect(calls().slice(8)).toEqual(['saveBorehole A-2@1', 'info']);
+    expect(calls().slice(7)).toEqual(['saveBorehole A-2@1', 'info']);
     expect(store.save).toEqual({ status: 'saved', at: expect.stringMatching(/^\d\d:\d\d$/), error: '' });
     // Saved: nothing more is tried.
     await vi.advanceTimersByTimeAsync(5 * SAVE_RETRY_MS);
-    expect(calls()).toHaveLength(10);
+    expect(calls()).toHaveLength(9);
   });
 
   const locked = () => new Error('database is locked');
@@ -718,8 +747,8 @@ describe('save passes', () => {
     store.resetToDemo();
     await autosave(store);
     expect(calls()).toEqual([
-      'saveSite Bytový dům Libeň@0', 'saveBorehole J-1@0', 'saveBorehole J-2@1',
-      'saveSite Monitoring skládky Kladno@1', 'saveBorehole HV-1@0',
+      'saveSites Bytový dům Libeň@0 Monitoring skládky Kladno@1',
+      'saveBorehole J-1@0', 'saveBorehole J-2@1', 'saveBorehole HV-1@0',
       'deleteBorehole A-1', 'deleteBorehole A-2', 'deleteBorehole B-1',
       'deleteSite Alfa', 'deleteSite Beta',
       'info',
@@ -812,6 +841,27 @@ describe('a large project', () => {
     expect(written).toHaveLength(1);
     const id = written[0].startsWith('saveBorehole J-57-3') ? borehole.id : store.sites[3].boreholes[8].id;
     expect(fake.boreholes.get(id)!.borehole.layers[5].description).toBe('písek');
+  });
+
+  it('deleting the first site writes the new positions of all the others in one call', async () => {
+    const { fake, store } = await largeLoaded();
+    const first = store.sites[0];
+    const calls = callsFrom(fake);
+    store.deleteSite(first.id);
+    await autosave(store);
+    const names = store.sites.map((s, i) => `${s.name}@${i}`);
+    expect(calls()).toEqual([
+      `saveSites ${names.join(' ')}`,
+      ...first.boreholes.map((b) => `deleteBorehole ${b.name}`),
+      `deleteSite ${first.name}`,
+      'info',
+    ]);
+    expect([...fake.sites.values()].sort((a, b) => a.position - b.position).map((s) => `${s.site.name}@${s.position}`)).toEqual(names);
+    // Saved as written: the next pass writes only what changes next.
+    const before = calls().length;
+    store.sites[1].name = 'Obchvat';
+    await autosave(store);
+    expect(calls().slice(before)).toEqual(['saveSite Obchvat@1', 'info']);
   });
 
   it('opening and closing tabs over the project writes nothing but the session', async () => {

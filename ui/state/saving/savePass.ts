@@ -128,24 +128,64 @@ class Calls {
   }
 }
 
-/** Writes the planned sites and boreholes in storage order; true when any was written. */
+/** A site whose own fields the pass writes. */
+interface SiteFieldsWrite {
+  siteId: string;
+  fields: SiteFields;
+  position: number;
+  fp: string;
+}
+
+/**
+ * Writes the sites' own fields: several in one call, since a site deleted or
+ * moved shifts every later site's position and one call per site would cost
+ * a round trip and a write transaction each. Storage keeps all or none of a
+ * call, so when it refuses one for a reason of a record, the sites go one by
+ * one: the refused one is named and the others are saved. True when any was
+ * written.
+ */
+async function writeSiteFields(ctx: PassContext, sites: SiteFieldsWrite[], calls: Calls): Promise<boolean> {
+  const { adapter, saved } = ctx;
+  if (sites.length > 1) {
+    try {
+      await adapter.saveSites(sites.map(({ fields, position }) => ({ site: fields, position })));
+      for (const s of sites) saved.sites.set(s.siteId, s.fp);
+      return true;
+    } catch (e) {
+      if (failsTheWholeFile(e)) throw e;
+    }
+  }
+  let wrote = false;
+  for (const s of sites) {
+    const done = await calls.attempt(siteLabel(s.fields.name), async () => {
+      await adapter.saveSite(s.fields, s.position);
+      saved.sites.set(s.siteId, s.fp);
+    });
+    wrote ||= done;
+  }
+  return wrote;
+}
+
+/**
+ * Writes the planned sites' own fields, then the boreholes in storage order
+ * (their sites are stored by then); true when any was written.
+ */
 async function writeRecords(ctx: PassContext, writes: Map<string, SiteWrite>, calls: Calls): Promise<boolean> {
   const { adapter, saved } = ctx;
   const siteName = (siteId: string) => ctx.changes.sitePlaces.get(siteId)?.site.name ?? '';
   const siteIds = [...writes.keys()].sort((a, b) => writes.get(a)!.position - writes.get(b)!.position);
+  const sites: SiteFieldsWrite[] = [];
+  for (const siteId of siteIds) {
+    const { fields, fp, position } = writes.get(siteId)!;
+    if (fields && fp !== undefined) sites.push({ siteId, fields, position, fp });
+  }
   let wrote = false;
+  if (sites.length > 0) {
+    ctx.writing();
+    wrote = await writeSiteFields(ctx, sites, calls);
+  }
   for (const siteId of siteIds) {
     const w = writes.get(siteId)!;
-    const fields = w.fields;
-    const siteFp = w.fp;
-    if (fields && siteFp !== undefined) {
-      if (!wrote) ctx.writing();
-      const done = await calls.attempt(siteLabel(fields.name), async () => {
-        await adapter.saveSite(fields, w.position);
-        saved.sites.set(siteId, siteFp);
-      });
-      wrote ||= done;
-    }
     w.boreholes.sort((a, b) => a.position - b.position);
     for (const b of w.boreholes) {
       const [, , copy] = JSON.parse(b.fp) as [string, number, Borehole];

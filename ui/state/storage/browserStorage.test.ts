@@ -35,6 +35,33 @@ async function dump(factory: IDBFactory, storeName: string): Promise<[IDBValidKe
   });
 }
 
+/**
+ * A factory whose database was left behind with a unique index on one of
+ * its stores, so that a put which repeats the indexed value fails inside
+ * its transaction, not when it is issued.
+ */
+async function withUniqueIndex(store: 'sites' | 'boreholes', keyPath: string): Promise<IDBFactory> {
+  const factory = new IDBFactory();
+  await new Promise<void>((resolve, reject) => {
+    const r = factory.open(DB_NAME, 1);
+    r.onupgradeneeded = () => {
+      const db = r.result;
+      const sites = db.createObjectStore('sites', { keyPath: 'id' });
+      const boreholes = db.createObjectStore('boreholes', { keyPath: 'id' });
+      boreholes.createIndex('siteId', 'siteId');
+      (store === 'sites' ? sites : boreholes).createIndex('unique', keyPath, { unique: true });
+      db.createObjectStore('meta');
+      db.createObjectStore('deleted');
+    };
+    r.onsuccess = () => {
+      r.result.close();
+      resolve();
+    };
+    r.onerror = () => reject(r.error);
+  });
+  return factory;
+}
+
 describe('browser storage', () => {
   it('stores sites and boreholes and loads them back by position with their child lists', async () => {
     const { storage } = fresh();
@@ -135,6 +162,27 @@ describe('browser storage', () => {
     expect((await dump(factory, 'deleted')).map(([k]) => k)).toEqual([`borehole:${b2.id}`]);
   });
 
+  it('saves many sites in one transaction: all at their positions with their tombstones lifted, or none', async () => {
+    const factory = await withUniqueIndex('sites', 'code');
+    const storage = createBrowserStorage(() => factory);
+    const [a, b, c, d] = ['A', 'B', 'C', 'D'].map((name) => ({ ...fields(newSite(name)), code: name }));
+    for (const [i, site] of [a, b, c].entries()) await storage.saveSite(site, i);
+    await storage.deleteSite(a.id);
+    await storage.deleteSite(c.id);
+
+    await storage.saveSites([]);
+    await storage.saveSites([{ site: b, position: 0 }, { site: c, position: 1 }, { site: d, position: 2 }]);
+    const stored = (await dump(factory, 'sites')).map(([, r]) => r as SiteFields & { position: number });
+    expect(stored.map((r) => `${r.name}@${r.position}`).sort()).toEqual(['B@0', 'C@1', 'D@2']);
+    expect((await dump(factory, 'deleted')).map(([k]) => k)).toEqual([`site:${a.id}`]);
+
+    // The last site repeats a code: the renamed first one is not stored either.
+    const refused = storage.saveSites([{ site: { ...b, name: 'B2' }, position: 0 }, { site: { ...a, code: 'D' }, position: 3 }]);
+    await expect(refused).rejects.toThrow(/^ConstraintError/);
+    expect((await storage.loadAll()).map((s) => s.name)).toEqual(['B', 'C', 'D']);
+    expect((await dump(factory, 'deleted')).map(([k]) => k)).toEqual([`site:${a.id}`]);
+  });
+
   it('writes a borehole tombstone even for an id that was never stored', async () => {
     const { factory, storage } = fresh();
     await storage.deleteBorehole('never-stored');
@@ -144,24 +192,7 @@ describe('browser storage', () => {
   });
 
   it('rejects a failed request with the browser\'s error name and message', async () => {
-    // A database left behind with a unique index makes the second put fail
-    // inside the transaction, not when it is issued.
-    const factory = new IDBFactory();
-    await new Promise<void>((resolve, reject) => {
-      const r = factory.open(DB_NAME, 1);
-      r.onupgradeneeded = () => {
-        const db = r.result;
-        db.createObjectStore('sites', { keyPath: 'id' }).createIndex('code', 'code', { unique: true });
-        db.createObjectStore('boreholes', { keyPath: 'id' }).createIndex('siteId', 'siteId');
-        db.createObjectStore('meta');
-        db.createObjectStore('deleted');
-      };
-      r.onsuccess = () => {
-        r.result.close();
-        resolve();
-      };
-      r.onerror = () => reject(r.error);
-    });
+    const factory = await withUniqueIndex('sites', 'code');
     const storage = createBrowserStorage(() => factory);
     await storage.saveSite({ ...fields(newSite('A')), code: 'X' }, 0);
     const failed = await storage.saveSite({ ...fields(newSite('B')), code: 'X' }, 1).catch((e: Error) => e);
@@ -199,23 +230,7 @@ describe('browser storage', () => {
   });
 
   it('stores nothing of an import whose publish fails at its last record', async () => {
-    // As in the test above: a unique index left behind makes a late put fail.
-    const factory = new IDBFactory();
-    await new Promise<void>((resolve, reject) => {
-      const r = factory.open(DB_NAME, 1);
-      r.onupgradeneeded = () => {
-        const db = r.result;
-        db.createObjectStore('sites', { keyPath: 'id' });
-        db.createObjectStore('boreholes', { keyPath: 'id' }).createIndex('name', 'data.name', { unique: true });
-        db.createObjectStore('meta');
-        db.createObjectStore('deleted');
-      };
-      r.onsuccess = () => {
-        r.result.close();
-        resolve();
-      };
-      r.onerror = () => reject(r.error);
-    });
+    const factory = await withUniqueIndex('boreholes', 'data.name');
     const storage = createBrowserStorage(() => factory);
     const site = newSite('Import');
     // Far more writes than one step takes; the last borehole repeats a name.

@@ -3,7 +3,7 @@
 // completes, so a resolved save is really stored.
 import type { Borehole, Site } from '../../records/records';
 import { wellFormedDeep } from '../../records/wellFormed';
-import { IMPORT_GONE_TEXT, type Batch, type DbInfo, type ImportSession, type SiteFields, type StorageAdapter } from './storageAdapter';
+import { IMPORT_GONE_TEXT, type Batch, type DbInfo, type ImportSession, type SiteAt, type SiteFields, type StorageAdapter } from './storageAdapter';
 
 export const DB_NAME = 'stralo-demo';
 export const DB_VERSION = 1;
@@ -258,6 +258,12 @@ export function createBrowserStorage(factory?: () => IDBFactory): StorageAdapter
     saveSite: (site: SiteFields, position: number) =>
       run([SITES, DELETED], 'readwrite', (tx) => {
         putSite(tx, site, position);
+        return () => undefined;
+      }),
+
+    saveSites: (sites: SiteAt[]) =>
+      run([SITES, DELETED], 'readwrite', (tx) => {
+        for (const { site, position } of sites) putSite(tx, site, position);
         return () => undefined;
       }),
 

@@ -27,6 +27,7 @@ describe('desktop storage', () => {
     ['info', () => [], 'db_info', undefined],
     ['loadAll', () => [], 'db_load_all', undefined],
     ['saveSite', () => [site, 2], 'db_save_site', { site, position: 2 }],
+    ['saveSites', () => [[{ site, position: 2 }]], 'db_save_sites', { sites: [{ site, position: 2 }] }],
     ['saveBorehole', () => ['site-1', borehole, 0], 'db_save_borehole', { siteId: 'site-1', borehole, position: 0 }],
     ['deleteSite', () => ['s-9'], 'db_delete_site', { id: 's-9' }],
     ['deleteBorehole', () => ['b-9'], 'db_delete_borehole', { id: 'b-9' }],

@@ -3,7 +3,7 @@
 import type { Borehole, Site } from '../../records/records';
 import { fetchStartLists, invoke, takeStartLoad } from './bridge';
 import { isHeads, PendingLists, type Heads } from './start/startLists';
-import type { Batch, DbInfo, ImportSession, SiteFields, StartLoad, StorageAdapter } from './storageAdapter';
+import type { Batch, DbInfo, ImportSession, SiteAt, SiteFields, StartLoad, StorageAdapter } from './storageAdapter';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
@@ -30,6 +30,9 @@ export function createDesktopStorage(
     },
     saveSite: async (site: SiteFields, position: number) => {
       await call('db_save_site', { site, position });
+    },
+    saveSites: async (sites: SiteAt[]) => {
+      await call('db_save_sites', { sites });
     },
     saveBorehole: async (siteId: string, borehole: Borehole, position: number) => {
       await call('db_save_borehole', { siteId, borehole, position });

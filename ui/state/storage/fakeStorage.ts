@@ -5,7 +5,7 @@ import { LIST_KEYS, PendingLists, type BoreholeHead, type Heads } from './start/
 import { IMPORT_GONE_TEXT, type Batch, type DbInfo, type SiteFields, type StorageAdapter } from './storageAdapter';
 
 export interface FakeStorage extends StorageAdapter {
-  /** One line per call, e.g. "saveSite A@0", "saveBorehole J-1@0", "setSetting session". */
+  /** One line per call, e.g. "saveSite A@0", "saveSites A@0 B@1", "saveBorehole J-1@0", "setSetting session". */
   log: string[];
   sites: Map<string, { site: SiteFields; position: number }>;
   boreholes: Map<string, { siteId: string; borehole: Borehole; position: number }>;
@@ -55,6 +55,11 @@ export function fakeStorage(initial: { sites?: Site[]; settings?: Record<string,
     saveSite: (site, position) =>
       step(`saveSite ${site.name}@${position}`, () => {
         fake.sites.set(site.id, { site: copy(site), position });
+      }),
+    // All or none, as storage keeps one call.
+    saveSites: (sites) =>
+      step(`saveSites ${sites.map(({ site, position }) => `${site.name}@${position}`).join(' ')}`, () => {
+        for (const { site, position } of sites) fake.sites.set(site.id, { site: copy(site), position });
       }),
     saveBorehole: (siteId, borehole, position) =>
       step(`saveBorehole ${borehole.name}@${position}`, () => {

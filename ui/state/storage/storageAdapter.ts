@@ -53,9 +53,15 @@ export interface StartLoad {
 /** A site as it is written: every field but its boreholes. */
 export type SiteFields = Omit<Site, 'boreholes'>;
 
+/** A site's own fields with the position it is written at. */
+export interface SiteAt {
+  site: SiteFields;
+  position: number;
+}
+
 /** Records of one batch of an import, each with its position. */
 export interface Batch {
-  sites: { site: SiteFields; position: number }[];
+  sites: SiteAt[];
   boreholes: { siteId: string; borehole: Borehole; position: number }[];
 }
 
@@ -90,6 +96,8 @@ export interface StorageAdapter {
    */
   loadStart?(): Promise<StartLoad>;
   saveSite(site: SiteFields, position: number): Promise<void>;
+  /** Saves each site as saveSite does, all in one transaction: every one of them or none. */
+  saveSites(sites: SiteAt[]): Promise<void>;
   saveBorehole(siteId: string, borehole: Borehole, position: number): Promise<void>;
   /** Starts an import that storage keeps whole or not at all; one that was open is dropped. */
   beginImport(): Promise<ImportSession>;
