@@ -179,6 +179,16 @@ describe('desktop window', () => {
     assert.deepEqual(opened, { ok: true, value: picked });
     assert.deepEqual(await app.invoke('fs_read_text', { path: picked }), { ok: true, value: '{"format":2}' });
     assert.equal((await app.invoke('fs_read_text', { path: join(outside, 'other.json') })).ok, false);
+    // A JSON file is answered as the document itself.
+    assert.deepEqual(await app.invoke('fs_read_json', { path: picked }), { ok: true, value: { format: 2 } });
+    // The open database stays SQLite's alone, even once picked in a dialog.
+    await app.setNextFileDialogAnswer(app.dbPath);
+    assert.deepEqual(await app.invoke('dialog_open', { filters: [] }), { ok: true, value: app.dbPath });
+    for (const cmd of ['fs_read_text', 'fs_read_json']) {
+      const read = await app.invoke(cmd, { path: app.dbPath });
+      assert.equal(read.ok, false, cmd);
+      assert.match(read.error, /patří otevřené databázi/, cmd);
+    }
     // Cancelled dialogs answer null.
     await app.setNextFileDialogAnswer(null);
     assert.deepEqual(await app.invoke('dialog_save', { defaultName: 'x.svg' }), { ok: true, value: null });
