@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "db/load.hpp"
 #include "db/open.hpp"
 #include "db/records.hpp"
 #include "db/sqlite.hpp"
@@ -142,6 +143,15 @@ inline std::string describe(const Site& s) {
            "," + show(s.locality) + "," + show(s.coordSystem) + "," + show(s.heightSystem) + "," +
            show(s.notes) + "," + show(s.origin) + "," + show(s.remoteId) + "," +
            show(s.remoteRev) + "," + show(s.pulledAt) + "\n" + describe(s.boreholes) + "}";
+}
+
+// Everything load_all reads from the database, a described site per line.
+inline std::string loaded_text(Connection& conn) {
+    auto r = load_all(conn);
+    if (!r) return "ERROR: " + r.message();
+    std::string out;
+    for (const auto& s : r.value()) out += describe(s) + "\n";
+    return out;
 }
 
 // A borehole with every list filled; ids are prefixed so several can coexist.

@@ -49,13 +49,7 @@ protected:
         stage(id, {}, in.second_boreholes);
         return id;
     }
-    std::string loaded() {
-        auto r = load_all(conn_);
-        if (!r) return "ERROR: " + r.message();
-        std::string out;
-        for (const auto& s : r.value()) out += describe(s) + "\n";
-        return out;
-    }
+    std::string loaded() { return loaded_text(conn_); }
     // What the file holds, as another program reads it.
     std::string counts() {
         Connection other = open_raw(path_);
@@ -75,10 +69,7 @@ std::string saved_directly(const TempDir& dir) {
     std::vector<BoreholeAt> all = in.first_boreholes;
     all.push_back(in.second_boreholes[0]);
     EXPECT_TRUE(save_batch(conn.value(), in.first_sites, all).ok());
-    auto r = load_all(conn.value());
-    std::string out;
-    for (const auto& s : r.value()) out += describe(s) + "\n";
-    return out;
+    return loaded_text(conn.value());
 }
 
 TEST_F(ImportStage, StagedRecordsAreUnseenUntilPublishedThenStoredAsSavesStoreThem) {

@@ -23,13 +23,7 @@ protected:
         auto st = save_borehole(conn_, site_id, b, pos);
         ASSERT_TRUE(st.ok()) << st.message();
     }
-    std::string loaded() {
-        auto r = load_all(conn_);
-        if (!r) return "ERROR: " + r.message();
-        std::string out;
-        for (const auto& s : r.value()) out += describe(s) + "\n";
-        return out;
-    }
+    std::string loaded() { return loaded_text(conn_); }
     std::string tombstones() {
         return query(conn_,
                      "SELECT entity || ':' || id || ':' || coalesce(remote_id, 'NULL') FROM deleted "
