@@ -248,19 +248,18 @@ export function recordIds(sites: readonly Site[]): Set<string> {
  * Without `unread`, records that are not objects and values of a wrong kind
  * refuse the whole list with a SiteReadError and a short Czech message. With
  * it, each such part is left out (a value takes its default), its message is
- * added to `unread`, and everything else is read. With `letGo`, each entry
- * of `raw` is set to null as it is read (the caller's list is used up).
+ * added to `unread`, and everything else is read. The entries are taken
+ * from `raw` one at a time (see lettingGo for a list used up as it is read).
  */
 export function readSites(
-  raw: readonly unknown[],
+  raw: Iterable<unknown>,
   siteIds: ReadonlySet<string>,
   takenIds: Set<string>,
   unread?: string[],
-  { letGo = false }: { letGo?: boolean } = {},
 ): { added: Site[]; skipped: number } {
   const added: Site[] = [];
   let skipped = 0;
-  for (const site of siteEntries(letGo ? lettingGo(raw as unknown[]) : raw, siteIds, takenIds, unread)) {
+  for (const site of siteEntries(raw, siteIds, takenIds, unread)) {
     if (site === null) skipped++;
     else added.push(site);
   }

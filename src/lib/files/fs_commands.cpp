@@ -304,16 +304,14 @@ std::optional<Answer> run_fs_command(const FsScope& scope, std::string_view name
     }
     return Answer::value(list.dump());
   }
-  if (name == "fs_read_text" || name == "fs_read_lines") {
-    std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
-    if (name == "fs_read_text") {
-      auto limit = read_limit(args, name, &error);
-      if (!limit) return Answer::error(error);
-      max_bytes = *limit;
-    }
-    auto text = read_whole(path, max_bytes, &error);
+  if (name == "fs_read_text") {
+    auto limit = read_limit(args, name, &error);
+    if (!limit) return Answer::error(error);
+    return read_text_answer(path, *limit);
+  }
+  if (name == "fs_read_lines") {
+    auto text = read_whole(path, std::numeric_limits<std::uint64_t>::max(), &error);
     if (!text) return Answer::error(error);
-    if (name == "fs_read_text") return Answer::value(json(*text).dump());
     json lines = json::array();
     std::size_t start = 0;
     while (start < text->size()) {

@@ -402,18 +402,21 @@ describe('reading the sites of a large file', () => {
   });
 
   it('lets go of each parsed site once read, and reads the same sites as from the text', async () => {
-    const { exchangeSites, readExchange, readExchangeSites } = await import('./exchangeText');
+    const { readExchange } = await import('./exchangeText');
+    const { lettingGo, readSites } = await import('../siteReader');
     const site = { ...newSite('Obchvat'), boreholes: [{ ...newBorehole('J-1'), layers: [{ ...newLayer(), to: 2 }] }] };
     const text = JSON.stringify({ app: 'Stralo', version: 2, sites: [site, { ...site, id: 'other' }, 7] });
-    const parsed = exchangeSites(text);
-    expect(() => readExchangeSites(parsed, new Set(), new Set())).toThrow('lokalita 3: záznam není objekt');
+    const sitesOf = (t: string) => (JSON.parse(t) as { sites: unknown[] }).sites;
+    const parsed = sitesOf(text);
+    expect(() => readSites(lettingGo(parsed), new Set(), new Set())).toThrow('lokalita 3: záznam není objekt');
     expect(parsed).toEqual([null, null, null]);
 
-    const fine = exchangeSites(text.replace(',7]', ']'));
-    const read = readExchangeSites(fine, new Set(['other']), new Set());
+    const fine = sitesOf(text.replace(',7]', ']'));
+    const read = readSites(lettingGo(fine), new Set(['other']), new Set());
     expect(fine).toEqual([null, null]);
     expect(read.skipped).toBe(1);
     expect(read.added.map((s) => s.name)).toEqual(['Obchvat']);
     expect(read).toEqual(readExchange(text.replace(',7]', ']'), new Set(['other']), new Set()));
   });
+
 });

@@ -94,34 +94,11 @@ export function jsonDepth(text: string, limit = Infinity): number {
 
 export const tooLargeMessage = (): string => `soubor je příliš velký (nejvýše ${MAX_EXCHANGE_MB} MB)`;
 
-/**
- * The list of sites of an exchange file's text, as parsed. Throws with the
- * message the failure notice shows. Apart from reading them, so that the
- * text can be let go before the sites are read.
- */
-export function exchangeSites(text: string): unknown[] {
-  return documentSites(withinSize(text));
-}
-
 /** The list of sites of an exchange file's text, a site at a time (see documentSiteList). */
 export function exchangeSiteList(text: string): SiteList {
-  return documentSiteList(withinSize(text));
-}
-
-function withinSize(text: string): string {
   // A character is at least one byte of the file.
   if (text.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
-  return text;
-}
-
-/**
- * The list of sites of an exchange file's JSON document (see exchangeSites),
- * as the host answers it: its size already checked against the file's
- * bytes, its non-ASCII text possibly escaped, which can make it longer than
- * the file.
- */
-export function documentSites(text: string): unknown[] {
-  return sitesOf(JSON.parse(checkedBody(text)));
+  return documentSiteList(text);
 }
 
 /** The document without a byte order mark, refused when nested deeper than any exchange file. */
@@ -146,10 +123,13 @@ export interface SiteList {
 }
 
 /**
- * The list of sites of an exchange file's document (see documentSites),
- * parsed a site at a time where the document is of the usual shape (see
- * siteSpans), else parsed whole. Throws as documentSites does, at once for
- * a fault outside the sites and as it is reached for one inside a site.
+ * The list of sites of an exchange file's JSON document: the file's text,
+ * or the host's answer with it, whose size was checked against the file's
+ * bytes and whose non-ASCII text may be escaped, which can make it longer
+ * than the file. Parsed a site at a time where the document is of the usual
+ * shape (see siteSpans), else parsed whole. Throws with the message the
+ * failure notice shows, at once for a fault outside the sites and as it is
+ * reached for one inside a site.
  */
 export function documentSiteList(text: string): SiteList {
   const body = checkedBody(text);
@@ -165,7 +145,7 @@ export function documentSiteList(text: string): SiteList {
     newBoreholes(siteIds) {
       let n = 0;
       for (let k = 0; k < spans.length; k += 2) {
-        const { id, boreholes } = siteShape(body, spans[k], spans[k + 1]);
+        const { id, boreholes } = siteShape(body, spans[k]);
         if (!existingSiteId(id, siteIds)) n += boreholes;
       }
       return n;
@@ -182,16 +162,7 @@ export function documentSiteList(text: string): SiteList {
  * message the failure notice shows.
  */
 export function readExchange(text: string, siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
-  return readExchangeSites(exchangeSites(text), siteIds, takenIds);
-}
-
-/**
- * Reads the new sites of a parsed list (see exchangeSites), letting go of
- * each raw site as it is read: a large file's parsed data and its records
- * are never all held at once.
- */
-export function readExchangeSites(sites: unknown[], siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
-  return readSites(sites, siteIds, takenIds, undefined, { letGo: true });
+  return readSites(exchangeSiteList(text).take(), siteIds, takenIds);
 }
 
 /** Sites read for import, handed on a batch at a time; a site comes with an empty list that its boreholes join. */

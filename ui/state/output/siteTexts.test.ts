@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { documentPieces, documentSiteList, documentSites } from './exchangeText';
+import { documentPieces, documentSiteList } from './exchangeText';
 import { siteSpans } from './siteTexts';
 import { newBoreholeCount } from '../siteReader';
 
@@ -9,6 +9,14 @@ const outcome = (read: () => unknown): unknown => {
   } catch (e) {
     return { threw: e instanceof SyntaxError ? 'SyntaxError' : (e as Error).message };
   }
+};
+
+/** The sites as a parse of the whole document gives them. */
+const documentSites = (text: string): unknown[] => {
+  const doc = JSON.parse(text.replace(/^\uFEFF/, '')) as unknown;
+  const sites = typeof doc === 'object' && doc !== null ? (doc as { sites?: unknown }).sites : undefined;
+  if (!Array.isArray(sites)) throw new Error('soubor neobsahuje žádné lokality');
+  return sites;
 };
 
 describe('the sites of a document, a site at a time', () => {

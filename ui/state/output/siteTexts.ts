@@ -61,6 +61,60 @@ function valueEnd(t: string, i: number): number {
   return i;
 }
 
+/**
+ * The entries of the list that opens at `i`, each as its start and end, as
+ * the list's separators tell them; returns at the end whether every entry
+ * was separated as JSON separates them.
+ */
+function* listEntries(t: string, i: number): Generator<[number, number], boolean> {
+  i = skipSpace(t, i + 1);
+  let first = true;
+  while (t.charCodeAt(i) !== CLOSE_BRACKET) {
+    if (!first) {
+      if (t.charCodeAt(i) !== COMMA) return false;
+      i = skipSpace(t, i + 1);
+    }
+    first = false;
+    const end = valueEnd(t, i);
+    if (end <= i) return false;
+    yield [i, end];
+    i = skipSpace(t, end);
+  }
+  return true;
+}
+
+/** A member of an object: its key as written (escapes left in) and where its value stands. */
+interface Member {
+  key: string;
+  at: number;
+  end: number;
+}
+
+/**
+ * The members of the object that opens at `i`, as its separators tell them;
+ * returns at the end whether the object was walked to its close without a
+ * fault. What lies inside a value is left for its parse to judge.
+ */
+function* objectMembers(t: string, i: number): Generator<Member, boolean> {
+  i = skipSpace(t, i + 1);
+  while (t.charCodeAt(i) !== CLOSE_BRACE) {
+    if (t.charCodeAt(i) !== QUOTE) return false;
+    const keyEnd = stringEnd(t, i);
+    if (keyEnd < 0) return false;
+    const key = t.slice(i + 1, keyEnd - 1);
+    i = skipSpace(t, keyEnd);
+    if (t.charCodeAt(i) !== COLON) return false;
+    i = skipSpace(t, i + 1);
+    const end = valueEnd(t, i);
+    if (end <= i) return false;
+    yield { key, at: i, end };
+    i = skipSpace(t, end);
+    if (t.charCodeAt(i) === COMMA) i = skipSpace(t, i + 1);
+    else if (t.charCodeAt(i) !== CLOSE_BRACE) return false;
+  }
+  return true;
+}
+
 /** Where the list of sites stands in a document, and where each of its entries does. */
 export interface SiteSpans {
   /** The document with its (last) list of sites left empty. */
@@ -77,93 +131,43 @@ export interface SiteSpans {
  * everything outside the list, is left for their parses to judge.
  */
 export function siteSpans(t: string): SiteSpans | null {
-  let i = skipSpace(t, 0);
+  const i = skipSpace(t, 0);
   if (t.charCodeAt(i) !== OPEN_BRACE) return null;
-  i = skipSpace(t, i + 1);
   let list: { start: number; end: number; spans: number[] } | null = null;
-  while (t.charCodeAt(i) !== CLOSE_BRACE) {
-    if (t.charCodeAt(i) !== QUOTE) return null;
-    const keyEnd = stringEnd(t, i);
-    if (keyEnd < 0) return null;
-    const key = t.slice(i + 1, keyEnd - 1);
+  const members = objectMembers(t, i);
+  let member = members.next();
+  for (; !member.done; member = members.next()) {
+    const { key, at, end } = member.value;
     // A key with escapes may read "sites" once parsed.
     if (key.includes('\\')) return null;
-    i = skipSpace(t, keyEnd);
-    if (t.charCodeAt(i) !== COLON) return null;
-    i = skipSpace(t, i + 1);
-    if (key === 'sites' && t.charCodeAt(i) === OPEN_BRACKET) {
-      const start = i;
-      const spans: number[] = [];
-      i = skipSpace(t, i + 1);
-      while (t.charCodeAt(i) !== CLOSE_BRACKET) {
-        if (spans.length > 0) {
-          if (t.charCodeAt(i) !== COMMA) return null;
-          i = skipSpace(t, i + 1);
-        }
-        const end = valueEnd(t, i);
-        if (end <= i) return null;
-        spans.push(i, end);
-        i = skipSpace(t, end);
-      }
-      list = { start, end: i + 1, spans };
-      i++;
-    } else {
-      const end = valueEnd(t, i);
-      if (end <= i) return null;
-      i = end;
-    }
-    i = skipSpace(t, i);
-    if (t.charCodeAt(i) === COMMA) i = skipSpace(t, i + 1);
-    else if (t.charCodeAt(i) !== CLOSE_BRACE) return null;
+    if (key !== 'sites' || t.charCodeAt(at) !== OPEN_BRACKET) continue;
+    const spans: number[] = [];
+    const entries = listEntries(t, at);
+    let entry = entries.next();
+    for (; !entry.done; entry = entries.next()) spans.push(...entry.value);
+    if (!entry.value) return null;
+    list = { start: at, end, spans };
   }
-  if (list === null) return null;
+  if (!member.value || list === null) return null;
   return { rest: t.slice(0, list.start) + '[]' + t.slice(list.end), spans: list.spans };
 }
 
-/** How many entries the list that opens at `i` has, as its separators tell. */
-function entryCount(t: string, i: number): number {
-  let n = 0;
-  i = skipSpace(t, i + 1);
-  while (t.charCodeAt(i) !== CLOSE_BRACKET) {
-    const end = valueEnd(t, i);
-    if (end <= i) break;
-    n++;
-    i = skipSpace(t, end);
-    if (t.charCodeAt(i) !== COMMA) break;
-    i = skipSpace(t, i + 1);
-  }
-  return n;
-}
-
 /**
- * What the site entry between `start` and `end` says of itself without
- * being parsed: its id (a string, else undefined) and how many boreholes
- * it lists. The size of an import, told before any site of it is read; a
+ * What the site entry that starts at `start` says of itself without being
+ * parsed: its id (a string, else undefined) and how many boreholes it
+ * lists. The size of an import, told before any site of it is read; a
  * broken entry says what it can, and its parse then fails the import.
  */
-export function siteShape(t: string, start: number, end: number): { id: unknown; boreholes: number } {
+export function siteShape(t: string, start: number): { id: unknown; boreholes: number } {
   let id: unknown;
   let boreholes = 0;
-  let i = skipSpace(t, start);
+  const i = skipSpace(t, start);
   if (t.charCodeAt(i) !== OPEN_BRACE) return { id, boreholes };
-  i = skipSpace(t, i + 1);
-  while (i < end && t.charCodeAt(i) === QUOTE) {
-    const keyEnd = stringEnd(t, i);
-    if (keyEnd < 0 || keyEnd > end) break;
-    const key = t.slice(i + 1, keyEnd - 1);
-    i = skipSpace(t, keyEnd);
-    if (t.charCodeAt(i) !== COLON) break;
-    i = skipSpace(t, i + 1);
-    const valueAt = i;
-    const first = t.charCodeAt(i);
-    const valueStop = valueEnd(t, i);
-    if (valueStop <= i || valueStop > end) break;
-    // A repeated key counts as its last, as in a parse.
-    if (key === 'id') id = first === QUOTE ? (JSON.parse(t.slice(valueAt, valueStop)) as string) : undefined;
-    else if (key === 'boreholes') boreholes = first === OPEN_BRACKET ? entryCount(t, valueAt) : 0;
-    i = skipSpace(t, valueStop);
-    if (t.charCodeAt(i) !== COMMA) break;
-    i = skipSpace(t, i + 1);
+  // A repeated key counts as its last, as in a parse.
+  for (const { key, at, end } of objectMembers(t, i)) {
+    const first = t.charCodeAt(at);
+    if (key === 'id') id = first === QUOTE ? (JSON.parse(t.slice(at, end)) as string) : undefined;
+    else if (key === 'boreholes') boreholes = first === OPEN_BRACKET ? [...listEntries(t, at)].length : 0;
   }
   return { id, boreholes };
 }
