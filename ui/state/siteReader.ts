@@ -113,6 +113,8 @@ const childShapes: Record<string, RecordShape> = {
   },
 };
 
+const CHILD_KEYS = Object.keys(childShapes);
+
 const boreholeFields: [string, Kind][] = [
   ['name', 'text'],
   ['purpose', 'text'],
@@ -230,7 +232,7 @@ export function recordIds(sites: readonly Site[]): Set<string> {
   for (const site of sites) {
     for (const b of site.boreholes) {
       ids.add(b.id);
-      for (const key of Object.keys(childShapes)) {
+      for (const key of CHILD_KEYS) {
         for (const r of (b as unknown as Record<string, { id: string }[]>)[key]) ids.add(r.id);
       }
     }
@@ -267,15 +269,51 @@ export function readSites(
 }
 
 /**
- * The entries of a list, each set to null in the list as it is taken: read,
- * a site of a large file is let go at once, so its raw data and its record
- * are never all held together.
+ * The entries of a list (from `from` to `to`), each set to null in the list
+ * as it is taken: read, a site of a large file is let go at once, so its raw
+ * data and its record are never all held together.
  */
-export function* lettingGo<T>(list: T[]): Generator<T> {
-  for (let i = 0; i < list.length; i++) {
+export function* lettingGo<T>(list: T[], from = 0, to = list.length): Generator<T> {
+  for (let i = from; i < to; i++) {
     const item = list[i];
     (list as unknown[])[i] = null;
     yield item;
+  }
+}
+
+/**
+ * Makes the ids of sites read in parts unique as one reading of the whole
+ * list would (see siteEntries): each part is read with ids unique within it,
+ * and this then gives a fresh id to a site whose id an earlier part's site
+ * has, and to a borehole or child record whose id is in `takenIds` (the
+ * records already there) or came in an earlier part. A site's boreholes
+ * follow it in the same part, and go with its new id.
+ */
+export class PartsIds {
+  private readonly sites = new Set<string>();
+  private readonly renamed = new Map<string, string>();
+  constructor(private readonly taken: Set<string>) {}
+
+  site(site: Site): void {
+    if (this.sites.has(site.id)) {
+      const fresh = newId();
+      this.renamed.set(site.id, fresh);
+      site.id = fresh;
+    }
+    this.sites.add(site.id);
+  }
+
+  /** The borehole's records, and the id of its site as the site now has it. */
+  borehole(siteId: string, borehole: Borehole): string {
+    borehole.id = this.record(borehole.id);
+    for (const key of CHILD_KEYS) for (const r of (borehole as unknown as Record<string, { id: string }[]>)[key]) r.id = this.record(r.id);
+    return this.renamed.get(siteId) ?? siteId;
+  }
+
+  private record(id: string): string {
+    const kept = this.taken.has(id) ? newId() : id;
+    this.taken.add(kept);
+    return kept;
   }
 }
 
@@ -288,17 +326,19 @@ export function existingSiteId(id: unknown, siteIds: ReadonlySet<string>): boole
  * The entries of a list of sites as readSites reads them, one at a time as
  * they are asked for: each site read, or null for a site skipped as already
  * there. A caller that hands each site on before asking for the next never
- * holds all of them.
+ * holds all of them. `first` is how many entries came before, for the
+ * places that refusals name.
  */
 export function* siteEntries(
   raw: Iterable<unknown>,
   siteIds: ReadonlySet<string>,
   takenIds: Set<string>,
   unread?: string[],
+  first = 0,
 ): Generator<Site | null> {
   const refuse: Refuse = unread ? (message) => void unread.push(message) : refuseAll;
   const seen = new Set<string>();
-  let n = 0;
+  let n = first;
   for (const item of raw) {
     const where = `lokalita ${++n}`;
     if (!isObject(item)) {

@@ -401,6 +401,68 @@ describe('reading the sites of a large file', () => {
     store.dispose();
   });
 
+  // Read in parts by workers of their own, the sites come out as one reading of the whole file gives them.
+  describe('read in parts', () => {
+    const given = new Set(['n1', 'n2', 'n3', 'B', 'B2', 'L', 'old-site', 'taken']);
+    const file = JSON.stringify({
+      sites: [
+        { id: 'n1', name: 'první', boreholes: [{ id: 'B', layers: [{ id: 'L', to: 1 }, { id: 'L', to: 2 }] }, { id: 'taken' }] },
+        { id: 'old-site', name: 'už je', boreholes: [{ id: 'B2' }] },
+        { id: 'n2', name: 'druhá', boreholes: [{ id: 'B', layers: [{ id: 'L', to: 3 }] }] },
+        { id: 'n1', name: 'n1 podruhé', boreholes: [{ id: 'B2', layers: [{ id: 'taken', to: 4 }] }] },
+        { id: 'n3', name: 'třetí' },
+      ],
+    });
+    async function readInParts(text: string, partBytes?: number) {
+      const { importMessages } = await import('./importReader');
+      const messages = importMessages({ source: { bytes: new TextEncoder().encode(text) }, siteIds: ['old-site'], takenIds: ['taken'] }, partBytes);
+      const sites: Site[] = [];
+      let end: unknown = null;
+      for await (const m of messages) {
+        if (m.kind === 'batch') {
+          for (const { site, position } of m.batch.sites) sites[position] = site;
+          for (const { siteId, borehole } of m.batch.boreholes) sites.find((s) => s.id === siteId)!.boreholes.push(borehole);
+        } else end = m;
+      }
+      return { sites, end };
+    }
+    // Ids as given stay; a fresh one reads "*".
+    const asGiven = (value: unknown): unknown =>
+      JSON.parse(JSON.stringify(value), (key, v) => (key === 'id' || key === 'siteId') && typeof v === 'string' && !given.has(v) ? '*' : v);
+
+    it('gives the same sites, ids and counts at any size of part', async () => {
+      const whole = await readInParts(file);
+      expect(whole.end).toEqual({ kind: 'end', added: 4, skipped: 1 });
+      expect(whole.sites.map((s) => s.name)).toEqual(['první', 'druhá', 'n1 podruhé', 'třetí']);
+      for (const partBytes of [1, 150, 400]) {
+        const parts = await readInParts(file, partBytes);
+        expect(asGiven(parts)).toEqual(asGiven(whole));
+        const ids = parts.sites.flatMap((s) => [s.id, ...s.boreholes.flatMap((b) => [b.id, ...b.layers.map((l) => l.id)])]);
+        expect(new Set(ids).size).toBe(ids.length);
+        expect(ids).not.toContain('taken');
+      }
+      // Kept where first given, fresh where repeated or taken.
+      const mark = (id: string) => (given.has(id) ? id : '*');
+      expect(whole.sites.map((s) => [mark(s.id), s.boreholes.map((b) => [mark(b.id), b.layers.map((l) => mark(l.id))])])).toEqual([
+        ['n1', [['B', ['L', '*']], ['*', []]]],
+        ['n2', [['*', ['*']]]],
+        ['*', [['B2', ['*']]]],
+        ['n3', []],
+      ]);
+    });
+
+    it('reads a file without sites in one part', async () => {
+      expect(await readInParts('{"sites": []}', 1)).toEqual({ sites: [], end: { kind: 'end', added: 0, skipped: 0 } });
+    });
+
+    it('names a faulty site by its place in the whole file', async () => {
+      const faulty = file.replace('"name":"třetí"', '"name":7');
+      for (const partBytes of [undefined, 1]) {
+        await expect(readInParts(faulty, partBytes)).rejects.toThrow('lokalita 5: pole „name“ má nesprávný typ');
+      }
+    });
+  });
+
   it('lets go of each parsed site once read, and reads the same sites as from the text', async () => {
     const { readExchange } = await import('./exchangeText');
     const { lettingGo, readSites } = await import('../siteReader');

@@ -4,7 +4,7 @@
 import type { Borehole, Site } from '../../records/records';
 import type { Batch } from '../storage/storageAdapter';
 import { existingSiteId, lettingGo, newBoreholeCount, readSites, SiteReadError } from '../siteReader';
-import { siteShape, siteSpans } from './siteTexts';
+import { siteShape, siteSpans, textOf } from './siteTexts';
 
 export const EXPORT_VERSION = 2;
 
@@ -70,13 +70,14 @@ export function* documentPieces(
   yield piece + documentTail(rest);
 }
 
-/** The deepest nesting of arrays and objects in a JSON text, counting stops past `limit`. */
-export function jsonDepth(text: string, limit = Infinity): number {
+/** The deepest nesting of arrays and objects in a JSON text (or its UTF-8 bytes), counting stops past `limit`. */
+export function jsonDepth(text: string | Uint8Array, limit = Infinity): number {
+  const t = typeof text === 'string' ? new TextEncoder().encode(text) : text;
   let depth = 0;
   let deepest = 0;
   let inString = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
+  for (let i = 0; i < t.length; i++) {
+    const c = t[i];
     if (inString) {
       if (c === 0x5c) i++; // backslash: skip the escaped character
       else if (c === 0x22) inString = false;
@@ -94,16 +95,17 @@ export function jsonDepth(text: string, limit = Infinity): number {
 
 export const tooLargeMessage = (): string => `soubor je příliš velký (nejvýše ${MAX_EXCHANGE_MB} MB)`;
 
-/** The list of sites of an exchange file's text, a site at a time (see documentSiteList). */
-export function exchangeSiteList(text: string): SiteList {
-  // A character is at least one byte of the file.
-  if (text.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
-  return documentSiteList(text);
+/** The list of sites of an exchange file's bytes, a site at a time (see documentSiteList). */
+export function exchangeSiteList(bytes: Uint8Array): SiteList {
+  if (bytes.length > MAX_EXCHANGE_BYTES) throw new SiteReadError(tooLargeMessage());
+  return documentSiteList(bytes);
 }
 
+const BYTE_ORDER_MARK = [0xef, 0xbb, 0xbf];
+
 /** The document without a byte order mark, refused when nested deeper than any exchange file. */
-function checkedBody(text: string): string {
-  const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
+function checkedBody(bytes: Uint8Array): Uint8Array {
+  const body = BYTE_ORDER_MARK.every((b, i) => bytes[i] === b) ? bytes.subarray(BYTE_ORDER_MARK.length) : bytes;
   if (jsonDepth(body, MAX_IMPORT_DEPTH) > MAX_IMPORT_DEPTH) throw new SiteReadError('soubor je příliš hluboce vnořený');
   return body;
 }
@@ -116,44 +118,65 @@ function sitesOf(doc: unknown): unknown[] {
 
 /** The entries of a document's list of sites, each parsed only as it is reached. */
 export interface SiteList {
+  /** How many entries the list has. */
+  count: number;
   /** How many boreholes the sites not among `siteIds` list (see newBoreholeCount). */
   newBoreholes(siteIds: ReadonlySet<string>): number;
-  /** Each entry as parsed, once, to be read: the list holds none of it afterwards. */
-  take(): Iterable<unknown>;
+  /** Entries `from` to `to` as parsed, once, to be read: the list holds none of them afterwards. */
+  take(from?: number, to?: number): Iterable<unknown>;
+  /** The document with where its sites stand, when they are read a site at a time: another reader can go on from it. */
+  document?: SpannedDocument;
+}
+
+/** A document's UTF-8 bytes and where each of its sites begins and ends, in pairs. */
+export interface SpannedDocument {
+  bytes: Uint8Array;
+  spans: number[];
+}
+
+/** The list of sites of a document whose sites were found before (see documentSiteList). */
+export function spannedSiteList(document: SpannedDocument, shapes: { id: unknown; boreholes: number }[] = []): SiteList {
+  const { bytes, spans } = document;
+  return {
+    count: spans.length / 2,
+    newBoreholes(siteIds) {
+      let n = 0;
+      for (const { id, boreholes } of shapes) if (!existingSiteId(id, siteIds)) n += boreholes;
+      return n;
+    },
+    *take(from = 0, to = spans.length / 2) {
+      for (let k = from; k < to; k++) yield JSON.parse(textOf(bytes, spans[2 * k], spans[2 * k + 1]));
+    },
+    document,
+  };
 }
 
 /**
- * The list of sites of an exchange file's JSON document: the file's text,
- * or the host's answer with it, whose size was checked against the file's
- * bytes and whose non-ASCII text may be escaped, which can make it longer
- * than the file. Parsed a site at a time where the document is of the usual
- * shape (see siteSpans), else parsed whole. Throws with the message the
- * failure notice shows, at once for a fault outside the sites and as it is
- * reached for one inside a site.
+ * The list of sites of an exchange file's JSON document, as UTF-8 bytes: the
+ * file's, or the host's answer with it, whose size was checked against the
+ * file's bytes and whose non-ASCII text may be escaped, which can make it
+ * longer than the file. Parsed a site at a time where the document is of the
+ * usual shape (see siteSpans), else parsed whole. Throws with the message
+ * the failure notice shows, at once for a fault outside the sites and as it
+ * is reached for one inside a site.
  */
-export function documentSiteList(text: string): SiteList {
-  const body = checkedBody(text);
+export function documentSiteList(bytes: Uint8Array): SiteList {
+  const body = checkedBody(bytes);
   const found = siteSpans(body);
   if (found === null) {
-    const list = sitesOf(JSON.parse(body));
-    return { newBoreholes: (siteIds) => newBoreholeCount(list, siteIds), take: () => lettingGo(list) };
+    const list = sitesOf(JSON.parse(textOf(body)));
+    return {
+      count: list.length,
+      newBoreholes: (siteIds) => newBoreholeCount(list, siteIds),
+      take: (from = 0, to = list.length) => lettingGo(list, from, to),
+    };
   }
   // Everything but the sites, and that it is a document with a list of them.
   sitesOf(JSON.parse(found.rest));
   const { spans } = found;
-  return {
-    newBoreholes(siteIds) {
-      let n = 0;
-      for (let k = 0; k < spans.length; k += 2) {
-        const { id, boreholes } = siteShape(body, spans[k]);
-        if (!existingSiteId(id, siteIds)) n += boreholes;
-      }
-      return n;
-    },
-    *take() {
-      for (let k = 0; k < spans.length; k += 2) yield JSON.parse(body.slice(spans[k], spans[k + 1]));
-    },
-  };
+  const shapes: { id: unknown; boreholes: number }[] = [];
+  for (let k = 0; k < spans.length; k += 2) shapes.push(siteShape(body, spans[k]));
+  return spannedSiteList({ bytes: body, spans }, shapes);
 }
 
 /**
@@ -162,7 +185,7 @@ export function documentSiteList(text: string): SiteList {
  * message the failure notice shows.
  */
 export function readExchange(text: string, siteIds: ReadonlySet<string>, takenIds: Set<string>): { added: Site[]; skipped: number } {
-  return readSites(exchangeSiteList(text).take(), siteIds, takenIds);
+  return readSites(exchangeSiteList(new TextEncoder().encode(text)).take(), siteIds, takenIds);
 }
 
 /** Sites read for import, handed on a batch at a time; a site comes with an empty list that its boreholes join. */
@@ -182,16 +205,16 @@ function recordCount(b: Borehole): number {
 }
 
 /**
- * The added sites (which go in front, so the i-th is at position i) in
- * batches of about `budget` records. A site comes in the batch of its first
- * borehole, or before, so a batch never holds a borehole of a site not yet
- * handed on; a site of many boreholes spans several batches. The sites are
- * taken from `added` only as the batches reach them.
+ * The added sites (which go in front, so the i-th is at position `first` +
+ * i) in batches of about `budget` records. A site comes in the batch of its
+ * first borehole, or before, so a batch never holds a borehole of a site not
+ * yet handed on; a site of many boreholes spans several batches. The sites
+ * are taken from `added` only as the batches reach them.
  */
-export function* importBatches(added: Iterable<Site>, budget = BATCH_RECORDS): Generator<ImportBatch> {
+export function* importBatches(added: Iterable<Site>, budget = BATCH_RECORDS, first = 0): Generator<ImportBatch> {
   let batch: ImportBatch = { sites: [], boreholes: [] };
   let size = 0;
-  let position = 0;
+  let position = first;
   for (const site of added) {
     // The site's own fields keep their order; its boreholes follow in batches.
     batch.sites.push({ site: { ...site, boreholes: [] }, position: position++ });

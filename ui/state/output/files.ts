@@ -125,10 +125,11 @@ export async function writeTextPieces(path: string, { pieces, maxBytes }: SavePi
 }
 
 /**
- * An exchange file as opened: its text, or the host's reply with its JSON
- * document (fs_read_json), or the path where that waits (see invokeReply).
+ * An exchange file as opened: in a browser its bytes, in the desktop window
+ * the host's reply with its JSON document (fs_read_json), or the path where
+ * that waits (see invokeReply).
  */
-export type OpenedFile = { text: string } | { reply: string };
+export type OpenedFile = { bytes: Uint8Array } | { reply: string };
 
 /**
  * Asks for a file of at most `maxBytes` bytes, refused (FileTooLarge) from
@@ -138,8 +139,8 @@ export type OpenedFile = { text: string } | { reply: string };
  */
 export async function openLargeJsonFile(extension: string, filterName: string, maxBytes: number): Promise<OpenedFile | null> {
   if (!isDesktop()) {
-    const text = await pickFile(extension, maxBytes);
-    return text === null ? null : { text };
+    const bytes = await pickFile(extension, maxBytes, async (file) => new Uint8Array(await file.arrayBuffer()));
+    return bytes === null ? null : { bytes };
   }
   const path = await invoke<string | null>('dialog_open', {
     filters: [{ name: filterName, extensions: [extension, 'json'] }],
@@ -152,7 +153,7 @@ export async function openLargeJsonFile(extension: string, filterName: string, m
   }
 }
 
-function pickFile(extension: string, maxBytes = Infinity): Promise<string | null> {
+function pickFile<T = string>(extension: string, maxBytes = Infinity, read: (file: File) => Promise<T> = (file) => file.text() as Promise<T>): Promise<T | null> {
   return new Promise((resolve, reject) => {
     const input = document.createElement('input');
     input.type = 'file';
@@ -162,7 +163,7 @@ function pickFile(extension: string, maxBytes = Infinity): Promise<string | null
       const file = input.files?.[0];
       if (!file) resolve(null);
       else if (file.size > maxBytes) reject(new FileTooLarge());
-      else file.text().then(resolve, reject);
+      else read(file).then(resolve, reject);
     });
     input.click();
   });

@@ -1,9 +1,9 @@
-// The worker that reads an exchange file for import (see importReader): it
-// reads the file when asked to start, then hands on one message each time
-// the page asks for the next.
-import { readImport, type ImportAsk, type ImportMessage } from './importReader';
+// The worker that reads a part of an exchange file for import (see
+// importReader): it reads its part when asked to start or resume, then
+// hands on one message each time the page asks for the next.
+import { handedBytes, readPart, type ImportAsk, type ImportMessage } from './importReader';
 
-const post = (message: ImportMessage) => (self as unknown as Worker).postMessage(message);
+const post = (message: ImportMessage) => (self as unknown as Worker).postMessage(message, handedBytes(message));
 
 let messages: AsyncGenerator<ImportMessage> | null = null;
 // One step at a time, in the order asked.
@@ -21,6 +21,6 @@ async function step(): Promise<void> {
 }
 
 self.onmessage = (e: MessageEvent<ImportAsk>) => {
-  if (e.data.kind === 'start') messages = readImport(e.data.request);
+  if (e.data.kind !== 'next') messages = readPart(e.data);
   steps = steps.then(step);
 };

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { documentPieces, documentSiteList } from './exchangeText';
-import { siteSpans } from './siteTexts';
+import { siteSpans, textOf } from './siteTexts';
 import { newBoreholeCount } from '../siteReader';
+
+const bytes = (text: string): Uint8Array => new TextEncoder().encode(text);
 
 const outcome = (read: () => unknown): unknown => {
   try {
@@ -42,15 +44,15 @@ describe('the sites of a document, a site at a time', () => {
     ['a document cut short', '{"sites": [{"id": "a"}'],
     ['a bare word among the sites', '{"sites": [nul]}'],
   ])('%s', (_what, text) => {
-    expect(outcome(() => [...documentSiteList(text).take()])).toEqual(outcome(() => documentSites(text)));
+    expect(outcome(() => [...documentSiteList(bytes(text)).take()])).toEqual(outcome(() => documentSites(text)));
   });
 
   it('finds the sites of an export without parsing it, and leaves the rest whole', () => {
     const text = [...documentPieces([site, site], { options: { x: 1 } })].join('');
-    const found = siteSpans(text)!;
+    const found = siteSpans(bytes(text))!;
     expect(found.spans).toHaveLength(4);
     expect(JSON.parse(found.rest)).toEqual({ app: 'Stralo', version: 2, sites: [], options: { x: 1 } });
-    expect(JSON.parse(text.slice(found.spans[2], found.spans[3]))).toEqual(site);
+    expect(JSON.parse(textOf(bytes(text), found.spans[2], found.spans[3]))).toEqual(site);
   });
 
   // The size of an import is told from the text as a parse of each site would tell it.
@@ -64,7 +66,7 @@ describe('the sites of a document, a site at a time', () => {
     ['an id that is no text', '{"sites": [{"id": 5, "boreholes": [{}]}]}'],
   ])('%s: the boreholes to import are counted from the text', (_what, text) => {
     const existing = new Set(['old']);
-    expect(siteSpans(text)).not.toBeNull();
-    expect(documentSiteList(text).newBoreholes(existing)).toBe(newBoreholeCount(documentSites(text), existing));
+    expect(siteSpans(bytes(text))).not.toBeNull();
+    expect(documentSiteList(bytes(text)).newBoreholes(existing)).toBe(newBoreholeCount(documentSites(text), existing));
   });
 });

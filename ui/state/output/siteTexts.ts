@@ -1,9 +1,12 @@
 // The sites of an exchange file's JSON document, each parsed only as it is
-// reached: the text is scanned once for where each site of the list of sites
-// begins and ends, and the rest of the document, with that list left empty,
-// is parsed on its own. A large file is thus never held parsed whole beside
-// its text and the records read from it. A document of any other shape (no
-// such list, a key written with escapes) is parsed whole, as before.
+// reached: the document's UTF-8 bytes are scanned once for where each site
+// of the list of sites begins and ends, and the rest of the document, with
+// that list left empty, is parsed on its own. A large file is thus held as
+// its bytes alone, never as text of the whole nor parsed whole beside the
+// records read from it. A document of any other shape (no such list, a key
+// written with escapes) is parsed whole, as before. Every byte that JSON's
+// structure is made of is ASCII, and no byte of a longer UTF-8 sequence is,
+// so the scan reads the bytes as a parse reads the characters.
 
 const QUOTE = 0x22;
 const BACKSLASH = 0x5c;
@@ -14,17 +17,22 @@ const CLOSE_BRACE = 0x7d;
 const OPEN_BRACKET = 0x5b;
 const CLOSE_BRACKET = 0x5d;
 
+const utf8 = new TextDecoder();
+
+/** The text of a part of the bytes. */
+export const textOf = (t: Uint8Array, start = 0, end = t.length): string => utf8.decode(t.subarray(start, end));
+
 const isSpace = (c: number): boolean => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
 
-function skipSpace(t: string, i: number): number {
-  while (i < t.length && isSpace(t.charCodeAt(i))) i++;
+function skipSpace(t: Uint8Array, i: number): number {
+  while (i < t.length && isSpace(t[i])) i++;
   return i;
 }
 
 /** Just past the closing quote of the string that opens at `i`; -1 when it never closes. */
-function stringEnd(t: string, i: number): number {
+function stringEnd(t: Uint8Array, i: number): number {
   for (i++; i < t.length; i++) {
-    const c = t.charCodeAt(i);
+    const c = t[i];
     if (c === BACKSLASH) i++;
     else if (c === QUOTE) return i + 1;
   }
@@ -37,13 +45,13 @@ function stringEnd(t: string, i: number): number {
  * parse to tell), else a bare word or number up to the next separator; -1
  * when it never ends.
  */
-function valueEnd(t: string, i: number): number {
-  const first = t.charCodeAt(i);
+function valueEnd(t: Uint8Array, i: number): number {
+  const first = t[i];
   if (first === QUOTE) return stringEnd(t, i);
   if (first === OPEN_BRACE || first === OPEN_BRACKET) {
     let depth = 0;
     for (; i < t.length; i++) {
-      const c = t.charCodeAt(i);
+      const c = t[i];
       if (c === QUOTE) {
         const end = stringEnd(t, i);
         if (end < 0) return -1;
@@ -54,7 +62,7 @@ function valueEnd(t: string, i: number): number {
     return -1;
   }
   while (i < t.length) {
-    const c = t.charCodeAt(i);
+    const c = t[i];
     if (c === COMMA || c === CLOSE_BRACKET || c === CLOSE_BRACE || isSpace(c)) break;
     i++;
   }
@@ -66,12 +74,12 @@ function valueEnd(t: string, i: number): number {
  * the list's separators tell them; returns at the end whether every entry
  * was separated as JSON separates them.
  */
-function* listEntries(t: string, i: number): Generator<[number, number], boolean> {
+function* listEntries(t: Uint8Array, i: number): Generator<[number, number], boolean> {
   i = skipSpace(t, i + 1);
   let first = true;
-  while (t.charCodeAt(i) !== CLOSE_BRACKET) {
+  while (t[i] !== CLOSE_BRACKET) {
     if (!first) {
-      if (t.charCodeAt(i) !== COMMA) return false;
+      if (t[i] !== COMMA) return false;
       i = skipSpace(t, i + 1);
     }
     first = false;
@@ -95,22 +103,22 @@ interface Member {
  * returns at the end whether the object was walked to its close without a
  * fault. What lies inside a value is left for its parse to judge.
  */
-function* objectMembers(t: string, i: number): Generator<Member, boolean> {
+function* objectMembers(t: Uint8Array, i: number): Generator<Member, boolean> {
   i = skipSpace(t, i + 1);
-  while (t.charCodeAt(i) !== CLOSE_BRACE) {
-    if (t.charCodeAt(i) !== QUOTE) return false;
+  while (t[i] !== CLOSE_BRACE) {
+    if (t[i] !== QUOTE) return false;
     const keyEnd = stringEnd(t, i);
     if (keyEnd < 0) return false;
-    const key = t.slice(i + 1, keyEnd - 1);
+    const key = textOf(t, i + 1, keyEnd - 1);
     i = skipSpace(t, keyEnd);
-    if (t.charCodeAt(i) !== COLON) return false;
+    if (t[i] !== COLON) return false;
     i = skipSpace(t, i + 1);
     const end = valueEnd(t, i);
     if (end <= i) return false;
     yield { key, at: i, end };
     i = skipSpace(t, end);
-    if (t.charCodeAt(i) === COMMA) i = skipSpace(t, i + 1);
-    else if (t.charCodeAt(i) !== CLOSE_BRACE) return false;
+    if (t[i] === COMMA) i = skipSpace(t, i + 1);
+    else if (t[i] !== CLOSE_BRACE) return false;
   }
   return true;
 }
@@ -130,9 +138,9 @@ export interface SiteSpans {
  * is separated as JSON separates them; what lies inside an entry, and
  * everything outside the list, is left for their parses to judge.
  */
-export function siteSpans(t: string): SiteSpans | null {
+export function siteSpans(t: Uint8Array): SiteSpans | null {
   const i = skipSpace(t, 0);
-  if (t.charCodeAt(i) !== OPEN_BRACE) return null;
+  if (t[i] !== OPEN_BRACE) return null;
   let list: { start: number; end: number; spans: number[] } | null = null;
   const members = objectMembers(t, i);
   let member = members.next();
@@ -140,7 +148,7 @@ export function siteSpans(t: string): SiteSpans | null {
     const { key, at, end } = member.value;
     // A key with escapes may read "sites" once parsed.
     if (key.includes('\\')) return null;
-    if (key !== 'sites' || t.charCodeAt(at) !== OPEN_BRACKET) continue;
+    if (key !== 'sites' || t[at] !== OPEN_BRACKET) continue;
     const spans: number[] = [];
     const entries = listEntries(t, at);
     let entry = entries.next();
@@ -149,7 +157,7 @@ export function siteSpans(t: string): SiteSpans | null {
     list = { start: at, end, spans };
   }
   if (!member.value || list === null) return null;
-  return { rest: t.slice(0, list.start) + '[]' + t.slice(list.end), spans: list.spans };
+  return { rest: textOf(t, 0, list.start) + '[]' + textOf(t, list.end), spans: list.spans };
 }
 
 /**
@@ -158,15 +166,15 @@ export function siteSpans(t: string): SiteSpans | null {
  * lists. The size of an import, told before any site of it is read; a
  * broken entry says what it can, and its parse then fails the import.
  */
-export function siteShape(t: string, start: number): { id: unknown; boreholes: number } {
+export function siteShape(t: Uint8Array, start: number): { id: unknown; boreholes: number } {
   let id: unknown;
   let boreholes = 0;
   const i = skipSpace(t, start);
-  if (t.charCodeAt(i) !== OPEN_BRACE) return { id, boreholes };
+  if (t[i] !== OPEN_BRACE) return { id, boreholes };
   // A repeated key counts as its last, as in a parse.
   for (const { key, at, end } of objectMembers(t, i)) {
-    const first = t.charCodeAt(at);
-    if (key === 'id') id = first === QUOTE ? (JSON.parse(t.slice(at, end)) as string) : undefined;
+    const first = t[at];
+    if (key === 'id') id = first === QUOTE ? (JSON.parse(textOf(t, at, end)) as string) : undefined;
     else if (key === 'boreholes') boreholes = first === OPEN_BRACKET ? [...listEntries(t, at)].length : 0;
   }
   return { id, boreholes };
