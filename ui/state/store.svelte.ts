@@ -12,7 +12,7 @@ import { Autosave, type SaveState } from './saving/autosave.svelte';
 import { LoadedBoreholes } from './storage/start/loadedBoreholes.svelte';
 import { loadStart } from './storage/start/startLoad';
 import type { DbInfo, StorageAdapter } from './storage/storageAdapter';
-import type { ImportBatch } from './output/exchangeText';
+import type { ImportBatch } from './exchange/exchangeText';
 
 export interface BoreholeLocation {
   /** The site that holds the borehole. */

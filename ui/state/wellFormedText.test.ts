@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { newBorehole, newLayer, newSite, type Site } from '../records/records';
 import { wellFormed, wellFormedJson } from '../records/wellFormed';
 import { keepTypedTextWellFormed } from '../shell/typedText';
-import { readExchange } from './output/exchangeText';
+import { readExchange } from './exchange/exchangeText';
 import { invoke } from './storage/bridge';
 import { createBrowserStorage } from './storage/browserStorage';
 import { createDesktopStorage } from './storage/desktopStorage';

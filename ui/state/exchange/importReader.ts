@@ -7,7 +7,7 @@
 // collect it only once it had grown to the size of the file several times
 // over. Without workers (tests) the same runs in place.
 import { PartsIds, siteEntries, SiteReadError } from '../siteReader';
-import type { OpenedFile } from './files';
+import type { OpenedFile } from '../output/files';
 import type { Site } from '../../records/records';
 import { BATCH_RECORDS, documentSiteList, exchangeSiteList, importBatches, spannedSiteList, type ImportBatch, type SiteList, type SpannedDocument } from './exchangeText';
 

@@ -14,7 +14,7 @@ import { startProgress, type ProgressNote } from '../progress.svelte';
 import { recordIds } from '../siteReader';
 import { store as pageStore, type Store } from '../store.svelte';
 import { documentPieces, EXPORT_VERSION, MAX_EXCHANGE_BYTES, MAX_EXCHANGE_MB, tooLargeMessage } from './exchangeText';
-import { asTooLarge, FileTooLarge, isDesktop, openLargeJsonFile, pickSavePath, reportSaveFailure, safeFileName, saveTextPieces, writeTextPieces } from './files';
+import { asTooLarge, FileTooLarge, isDesktop, openLargeJsonFile, pickSavePath, reportSaveFailure, safeFileName, saveTextPieces, writeTextPieces } from '../output/files';
 import { exportFromDatabase } from './hostExport';
 import { importMessages, type ImportMessage } from './importReader';
 import type { ImportBatch } from './exchangeText';
