@@ -47,7 +47,12 @@ const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 test('the first start seeds the demonstration sites into IndexedDB and saves them', async ({ page }) => {
   await page.goto('./');
   await expect(page.getByText('Bytový dům Libeň').first()).toBeVisible();
-  await expect.poll(async () => (await readDemoDb(page))?.boreholes.length ?? 0).toBe(3);
+  // The first save writes the records, then the session, templates and options.
+  const saved = async () => {
+    const stored = await readDemoDb(page);
+    return stored !== null && stored.boreholes.length === 3 && ['session', 'templates', 'options'].every((key) => key in stored.meta);
+  };
+  await expect.poll(saved).toBe(true);
   const db = (await readDemoDb(page))!;
   expect(db.sites.sort((a, b) => a.position - b.position).map((s) => s.name)).toEqual([
     'Bytový dům Libeň',
