@@ -226,16 +226,17 @@ function readSite(raw: Loose, id: string, where: string, taken: Set<string>, ref
   return out as unknown as Site;
 }
 
+/** A borehole and each of its child records: every record of it that has an id of its own. */
+function* boreholeRecords(b: Borehole): Generator<{ id: string }> {
+  yield b;
+  for (const key of CHILD_KEYS) yield* (b as unknown as Record<string, { id: string }[]>)[key];
+}
+
 /** Every borehole and child record id of the given sites. */
 export function recordIds(sites: readonly Site[]): Set<string> {
   const ids = new Set<string>();
   for (const site of sites) {
-    for (const b of site.boreholes) {
-      ids.add(b.id);
-      for (const key of CHILD_KEYS) {
-        for (const r of (b as unknown as Record<string, { id: string }[]>)[key]) ids.add(r.id);
-      }
-    }
+    for (const b of site.boreholes) for (const r of boreholeRecords(b)) ids.add(r.id);
   }
   return ids;
 }
@@ -305,8 +306,7 @@ export class PartsIds {
 
   /** The borehole's records, and the id of its site as the site now has it. */
   borehole(siteId: string, borehole: Borehole): string {
-    borehole.id = this.record(borehole.id);
-    for (const key of CHILD_KEYS) for (const r of (borehole as unknown as Record<string, { id: string }[]>)[key]) r.id = this.record(r.id);
+    for (const r of boreholeRecords(borehole)) r.id = this.record(r.id);
     return this.renamed.get(siteId) ?? siteId;
   }
 

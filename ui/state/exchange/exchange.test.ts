@@ -351,8 +351,9 @@ describe('import', () => {
   });
 
   it('measures nesting outside strings only', () => {
-    expect(jsonDepth('{"a":"[[[[{{{{","b":[1,[2]]}')).toBe(3);
-    expect(jsonDepth('"\\"[[["')).toBe(0);
+    const bytes = (text: string) => new TextEncoder().encode(text);
+    expect(jsonDepth(bytes('{"a":"[[[[{{{{","b":[1,[2]]}'))).toBe(3);
+    expect(jsonDepth(bytes('"\\"[[["'))).toBe(0);
   });
 });
 
@@ -415,7 +416,7 @@ describe('reading the sites of a large file', () => {
     });
     async function readInParts(text: string, partBytes?: number) {
       const { importMessages } = await import('./importReader');
-      const messages = importMessages({ source: { bytes: new TextEncoder().encode(text) }, siteIds: ['old-site'], takenIds: ['taken'] }, partBytes);
+      const messages = importMessages({ source: { bytes: new TextEncoder().encode(text) }, siteIds: ['old-site'], takenIds: new Set(['taken']) }, partBytes);
       const sites: Site[] = [];
       let end: unknown = null;
       for await (const m of messages) {

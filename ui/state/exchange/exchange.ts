@@ -151,7 +151,7 @@ export async function importSites(target: Store = pageStore): Promise<void> {
     await target.whenListsIn();
     // The ids in use, read as loaded: no borehole is made observable for it.
     const existing = target.sites.map((site) => ({ ...site, boreholes: site.boreholes.map((b) => target.asLoaded(b)) }));
-    const messages = importMessages({ source, siteIds: existing.map((s) => s.id), takenIds: [...recordIds(existing)] });
+    const messages = importMessages({ source, siteIds: existing.map((s) => s.id), takenIds: recordIds(existing) });
     const end = { skipped: 0 };
     const added = await target.addImported(batchesOf(messages, note, end));
     note.done();

@@ -70,9 +70,8 @@ export function* documentPieces(
   yield piece + documentTail(rest);
 }
 
-/** The deepest nesting of arrays and objects in a JSON text (or its UTF-8 bytes), counting stops past `limit`. */
-export function jsonDepth(text: string | Uint8Array, limit = Infinity): number {
-  const t = typeof text === 'string' ? new TextEncoder().encode(text) : text;
+/** The deepest nesting of arrays and objects in a JSON text's UTF-8 bytes, counting stops past `limit`. */
+export function jsonDepth(t: Uint8Array, limit = Infinity): number {
   let depth = 0;
   let deepest = 0;
   let inString = false;

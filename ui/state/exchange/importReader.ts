@@ -15,8 +15,8 @@ export interface ImportRequest {
   source: OpenedFile;
   /** Ids of the sites already there (skipped when the file has them). */
   siteIds: string[];
-  /** Ids of the boreholes and child records already there (never taken over). */
-  takenIds: string[];
+  /** Ids of the boreholes and child records already there (never taken over); the import adds its own. */
+  takenIds: Set<string>;
 }
 
 /** How far the reading of a file has come, handed from one part to the next. */
@@ -188,7 +188,7 @@ async function* inWorker(ask: PartAsk): AsyncGenerator<ImportMessage> {
  */
 export async function* importMessages(request: ImportRequest, partBytes = PART_BYTES): AsyncGenerator<ImportMessage> {
   const read = typeof Worker === 'undefined' ? readPart : inWorker;
-  const ids = new PartsIds(new Set(request.takenIds));
+  const ids = new PartsIds(request.takenIds);
   let ask: PartAsk | null = { kind: 'start', source: request.source, siteIds: request.siteIds, partBytes };
   while (ask) {
     const part: PartAsk = ask;
